@@ -1,0 +1,76 @@
+// The control program as the program's logic sees it: files, pipes, child processes and
+// their trees, threads, sleep, sound and process exit. Implemented on POSIX in platform/dos/.
+#pragma once
+
+#include "platform/os2def.h"
+
+// Error codes are errno values.
+constexpr APIRET NO_ERROR = 0;
+
+// ---- Files -------------------------------------------------------------------------------
+constexpr ULONG FILE_NORMAL = 0x0000;
+constexpr ULONG OPEN_ACTION_FAIL_IF_EXISTS = 0x0000;
+constexpr ULONG OPEN_ACTION_OPEN_IF_EXISTS = 0x0001;
+constexpr ULONG OPEN_ACTION_REPLACE_IF_EXISTS = 0x0002;
+constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
+constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
+constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
+constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+
+// Opens read-only and never blocks (a FIFO or device is opened without waiting for a peer;
+// reading one that has nothing yet transfers 0 bytes, like a file at its end).
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET DosClose(HFILE hf);
+
+// ---- Pipes and handles -------------------------------------------------------------------
+APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb);
+// With *phfNew == 0xFFFFFFFF: a new handle for the same object. With *phfNew == 1 or 2: the
+// calling thread's standard output or error (what a child started by this thread receives)
+// now refers to the object. The process's own handles 1 and 2 are never switched.
+APIRET DosDupHandle(HFILE hFile, PHFILE phfNew);
+
+// ---- Processes ---------------------------------------------------------------------------
+struct RESULTCODES {
+    ULONG codeTerminate;
+    ULONG codeResult;
+};
+using PRESULTCODES = RESULTCODES *;
+
+constexpr ULONG EXEC_SYNC = 0;
+constexpr ULONG EXEC_ASYNC = 1;
+constexpr ULONG EXEC_ASYNCRESULT = 2;
+constexpr ULONG TC_EXIT = 0;
+constexpr ULONG TC_HARDERROR = 1;
+constexpr ULONG TC_TRAP = 2;
+constexpr ULONG TC_KILLPROCESS = 3;
+constexpr ULONG TC_EXCEPTION = 4;
+constexpr ULONG DCWA_PROCESS = 0;
+constexpr ULONG DCWA_PROCESSTREE = 1;
+constexpr ULONG DCWW_WAIT = 0;
+constexpr ULONG DCWW_NOWAIT = 1;
+constexpr ULONG DKP_PROCESSTREE = 0;
+constexpr ULONG DKP_PROCESS = 1;
+
+// pszArgs: program name, NUL, the arguments encoded by dosEncodeArgument and joined by
+// blanks, NUL, NUL. The child gets standard input, the environment, and the calling
+// thread's standard output and error (see DosDupHandle) as its descriptors 0, 1 and 2.
+APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, PCSZ pszEnv,
+                  PRESULTCODES pRes, PCSZ pszName);
+APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
+APIRET DosKillProcess(ULONG action, PID pid);
+
+// The encoded form of one child word inside the argument block: the word in double quotes,
+// with backslash and double quote escaped by a backslash. Returns the number of bytes
+// written to out (which may be null to measure), without a terminator.
+ULONG dosEncodeArgument(PCSZ word, PCHAR out);
+
+// ---- Threads, time, sound, exit ----------------------------------------------------------
+APIRET DosWaitThread(PTID ptid, ULONG option);
+APIRET DosSleep(ULONG msec);
+APIRET DosBeep(ULONG frequency, ULONG duration);
+constexpr ULONG EXIT_THREAD = 0;
+constexpr ULONG EXIT_PROCESS = 1;
+[[noreturn]] void DosExit(ULONG action, ULONG result);

@@ -1,0 +1,12 @@
+// The language runtime's services that the logic needs beyond the standard library.
+#pragma once
+
+#include "platform/os2def.h"
+
+// Starts a thread running start(arg) with a stack of stackSize bytes. Returns its id, a small
+// integer never reused during the run, or (TID)-1 when no thread could be started.
+TID beginThread(void (*start)(void *), ULONG stackSize, void *arg);
+
+// Closes the buffered standard-input stream (stdin) without waiting for a thread that is
+// blocked reading it.
+void closeStandardInput();

@@ -1,0 +1,19 @@
+// Resource and command ids: the command vocabulary of the whole program.
+#pragma once
+
+#include "platform/os2def.h"
+
+constexpr ULONG ID_MAINFRAME = 3;
+
+constexpr USHORT IDM_OPTIONS = 18;
+constexpr USHORT IDM_RESTARTCHILD = 20;
+constexpr USHORT IDM_EXIT = 21;
+constexpr USHORT IDM_INFO = 22;
+constexpr USHORT IDM_CLEARONRESTART = 23;
+constexpr USHORT IDM_CLEAR = 24;
+constexpr USHORT IDM_SEARCH = 25;
+
+constexpr ULONG IDD_SEARCH = 100;
+constexpr USHORT IDC_SEARCHLABEL = 101;
+constexpr USHORT IDC_SEARCHTEXT = 102;
+constexpr USHORT IDC_CASESENSITIVE = 103;

@@ -1,0 +1,45 @@
+// The program's shared state: the one window-state record `wi` and the program-wide
+// variables, with the helpers and messages every part of the program uses.
+#pragma once
+
+#include <atomic>
+
+#include "platform/doscalls.h"
+#include "platform/pmwin.h"
+
+struct winInfo {
+    HWND hwndEdit;        // the text view, the frame's client (WC_MLE)
+    HWND hwndFrame;       // the frame window
+    HWND hwndFind;        // the search dialog, null until the first Search command
+    LONG x;               // frame's left edge; non-zero also means "move and size it"
+    LONG y;               // frame's bottom edge (origin lower left of the desktop)
+    LONG cx;              // frame width
+    LONG cy;              // frame height
+    PSZ fontnamesize;     // "points.face" presentation parameter, never copied
+    PSZ findText;         // last search text, heap, owned by the search dialog
+    BOOL findCaseMode;    // last search was case-sensitive
+    ULONG mleScrollFlags; // MLS_VSCROLL | MLS_HSCROLL unless the command line drops one
+    ULONG zorder;         // z-order flags of the final placement
+    HWND hwndBehind;      // HWND_TOP, or HWND_BOTTOM with -behind
+    LONG flushLines;      // whole text lines that fit in the view
+};
+
+extern winInfo wi;
+
+extern HAB hab;
+extern PSZ pszErrMsg;
+extern PFNWP mleWindowProc;
+extern LONG *threadList;
+extern ULONG threadListSize;
+extern ULONG threadListTop;
+extern std::atomic<PID> childId; // runners of overlapping restarts write it
+extern PSZ childName;
+extern PSZ childArgs;
+extern PSZ infoText;
+
+// User messages of the text view.
+constexpr ULONG UM_RESTARTCHILD = WM_USER + 1; // 0x1001
+constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 heap text (new[]), owned by the view
+
+PSZ newString(PCSZ src);
+void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);
