@@ -16,6 +16,7 @@ constexpr ULONG OPEN_ACTION_FAIL_IF_NEW = 0x0000;
 constexpr ULONG OPEN_ACTION_CREATE_IF_NEW = 0x0010;
 constexpr ULONG OPEN_ACCESS_READONLY = 0x0000;
 constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
+constexpr ULONG FILE_EXISTED = 0x0001; // *pulAction after DosOpen
 
 // Opens read-only and never blocks (a FIFO or device is opened without waiting for a peer;
 // reading one that has nothing yet transfers 0 bytes, like a file at its end).

@@ -1,0 +1,66 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dos/standardHandles.h"
+#include "platform/doscalls.h"
+
+// Non-blocking, so that a FIFO or a device named on the command line never holds up start-up;
+// a read that finds nothing then transfers 0 bytes, which readers treat like a file's end.
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG, ULONG, PVOID)
+{
+    const int fd = open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return static_cast<APIRET>(errno);
+    *phf = static_cast<HFILE>(fd);
+    if (pulAction)
+        *pulAction = FILE_EXISTED;
+    return NO_ERROR;
+}
+
+APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
+{
+    ssize_t got;
+    do
+        got = read(dos::descriptorOf(hf), pBuffer, cbRead);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        *pcbActual = 0;
+        return errno == EAGAIN ? NO_ERROR : static_cast<APIRET>(errno);
+    }
+    *pcbActual = static_cast<ULONG>(got);
+    return NO_ERROR;
+}
+
+APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual)
+{
+    ssize_t put;
+    do
+        put = write(dos::descriptorOf(hf), pBuffer, cbWrite);
+    while (put < 0 && errno == EINTR);
+    if (put < 0) {
+        *pcbActual = 0;
+        return static_cast<APIRET>(errno);
+    }
+    *pcbActual = static_cast<ULONG>(put);
+    return NO_ERROR;
+}
+
+APIRET DosClose(HFILE hf)
+{
+    return close(static_cast<int>(hf)) == 0 ? NO_ERROR : static_cast<APIRET>(errno);
+}
+
+// Created close-on-exec at once: setting the flag later would race with another thread's
+// child start, which could inherit the write end and keep the pipe open for ever.
+APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return static_cast<APIRET>(errno);
+    if (cb)
+        fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(cb)); // the kernel may refuse: keep its size
+    *phfRead = static_cast<HFILE>(ends[0]);
+    *phfWrite = static_cast<HFILE>(ends[1]);
+    return NO_ERROR;
+}

@@ -1,0 +1,62 @@
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/doscalls.h"
+#include "platform/pm/window.h"
+#include "platform/runtime.h"
+
+namespace {
+
+// Runs before main. With 0, 1 or 2 closed, the first file or pipe the program opens would take
+// that number and be handed to children or written to as if it were a standard handle.
+// SIGPIPE is ignored so that a reader that went away shows as EPIPE instead of ending us.
+bool prepareProcess()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", O_RDWR); // takes the lowest free number, which is fd
+    }
+    signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+[[maybe_unused]] const bool processPrepared = prepareProcess();
+
+} // namespace
+
+APIRET DosSleep(ULONG msec)
+{
+    timespec left{static_cast<time_t>(msec / 1000), static_cast<long>(msec % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    return NO_ERROR;
+}
+
+APIRET DosBeep(ULONG, ULONG)
+{
+    pm::ringBell();
+    return NO_ERROR;
+}
+
+void DosExit(ULONG action, ULONG result)
+{
+    if (action == EXIT_THREAD)
+        pthread_exit(nullptr);
+    std::fflush(stdout);
+    _exit(static_cast<int>(result));
+}
+
+// A reader blocked in getc(stdin) holds the stream's lock, and fclose would wait for that lock
+// until input arrives. So the stream is closed only when its lock is free, and the lock is then
+// kept: a reader that comes back blocks on it until the process ends, instead of reading a
+// closed stream.
+void closeStandardInput()
+{
+    if (ftrylockfile(stdin) == 0)
+        std::fclose(stdin);
+}

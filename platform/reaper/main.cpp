@@ -1,0 +1,171 @@
+// strimble-reaper: the keeper of one child's process tree (see platform/dos/processTree.cpp,
+// which starts it). Usage: strimble-reaper PROGRAM [WORD...], with the control socket as fd 3.
+//
+// It makes itself a child subreaper, so that every descendant whose parent ends (setsid'd and
+// double-forked ones included) is re-parented to it, starts PROGRAM, and reaps everything that
+// ends under it. When nothing is left it reports the direct child's status and exits. It ends
+// the tree on a kill request, on SIGTERM/SIGINT/SIGHUP and when the program's end of the
+// control socket closes (the program ended, even by SIGKILL).
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+#include "protocol.h"
+
+extern char **environ;
+
+namespace {
+
+void report(reaper::Kind kind, int first, int second)
+{
+    const reaper::Report message{kind, first, second};
+    // Nobody may be listening any more; that is not our concern.
+    (void)send(reaper::controlFd, &message, sizeof message, MSG_NOSIGNAL);
+}
+
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> pids;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return pids;
+    while (const dirent *task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t pid; list >> pid;)
+            pids.push_back(pid);
+    }
+    closedir(tasks);
+    return pids;
+}
+
+// Nothing is reaped while this runs, so every pid read from the children lists still names our
+// own (possibly dead) child and cannot have been reused: the SIGKILL never reaches a stranger.
+// Waiting without reaping until each killed child is dead guarantees that its own children have
+// been re-parented to us before the next pass reads the lists again.
+void killTree()
+{
+    std::unordered_set<pid_t> killed;
+    for (;;) {
+        std::vector<pid_t> fresh;
+        for (pid_t pid : children()) {
+            if (killed.insert(pid).second) {
+                kill(pid, SIGKILL);
+                fresh.push_back(pid);
+            }
+        }
+        if (fresh.empty())
+            return;
+        for (pid_t pid : fresh) {
+            siginfo_t info{};
+            while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
+            }
+        }
+    }
+}
+
+// Reaps whatever has ended. Returns false once nothing is left under us.
+bool reapEnded(pid_t child, siginfo_t &childEnd)
+{
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG) == -1) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (info.si_pid == 0)
+            return true;
+        if (info.si_pid == child)
+            childEnd = info;
+    }
+}
+
+pid_t startChild(char **words, int &error)
+{
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t child = 0;
+    error = posix_spawnp(&child, words[0], nullptr, &attributes, words, environ);
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+void silenceStandardHandles()
+{
+    const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (devNull < 0)
+        return;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        dup2(devNull, fd);
+    close(devNull);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return 127;
+    close_range(reaper::controlFd + 1, ~0U, 0);
+    fcntl(reaper::controlFd, F_SETFD, FD_CLOEXEC);
+
+    sigset_t watched;
+    sigemptyset(&watched);
+    for (int watchedSignal : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&watched, watchedSignal);
+    sigprocmask(SIG_BLOCK, &watched, nullptr);
+    const int signals = signalfd(-1, &watched, SFD_CLOEXEC);
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    int error = 0;
+    const pid_t child = startChild(argv + 1, error);
+    if (error) {
+        report(reaper::started, error, 0);
+        return 127;
+    }
+    report(reaper::started, 0, child);
+    // From here on only the tree holds the write ends of the program's pipes.
+    silenceStandardHandles();
+
+    siginfo_t childEnd{};
+    bool controlOpen = true;
+    while (reapEnded(child, childEnd)) {
+        pollfd watch[2] = {{signals, POLLIN, 0}, {controlOpen ? reaper::controlFd : -1, POLLIN, 0}};
+        if (poll(watch, 2, -1) < 0)
+            continue;
+        if (watch[0].revents) {
+            signalfd_siginfo info{};
+            if (read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
+                killTree();
+        }
+        if (watch[1].revents) {
+            char request = 0;
+            const ssize_t got = recv(reaper::controlFd, &request, 1, 0);
+            if (got <= 0)
+                controlOpen = false;
+            if (got <= 0 || request == reaper::killTree)
+                killTree();
+        }
+    }
+    report(reaper::ended, childEnd.si_code, childEnd.si_status);
+    return 0;
+}

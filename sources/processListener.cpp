@@ -1,0 +1,80 @@
+// The stream listener: lines from a followed file or from a child's pipe, for the view.
+#include <cstdio>
+
+#include "sources/sources.h"
+
+static const ULONG chunkSize = 65536;
+static const LONG longestLine = 65534; // then the newline and the NUL
+
+// A post that finds the view's queue full is retried with the same copy, and nothing more is
+// read meanwhile: a writer that is faster than the view is held back by its full pipe.
+static void handOver(HWND hwndEdit, char *line, LONG length)
+{
+    if (length == 0) {
+        return;
+    }
+    line[length] = '\n';
+    line[length + 1] = '\0';
+    PSZ copy = newString(line);
+    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, copy, MPVOID())) {
+        DosSleep(1);
+    }
+}
+
+static void postClosing(threadParams *params)
+{
+    PSZ closing = new char[64];
+    if (params->name) {
+        std::snprintf(closing, 64, "--%s closed\n", params->name);
+    } else {
+        std::snprintf(closing, 64, "--unnamed filehandle %i closed\n", static_cast<int>(params->readFrom));
+    }
+    if (!WinPostMsg(params->pwi->hwndEdit, UM_APPENDTEXT, closing, MPVOID())) {
+        delete[] closing;
+    }
+}
+
+// Reads whatever is available, up to a chunk, and cuts the lines out of it: a line is handed
+// over as soon as its newline has been read, without waiting for more data.
+void processListener(void *param)
+{
+    threadParams *params = static_cast<threadParams *>(param);
+    HWND hwndEdit = params->pwi->hwndEdit;
+    char chunk[chunkSize];
+    char line[longestLine + 2];
+    LONG length = 0;
+    ULONG readBytes = 0;
+
+    if (params->tailmode) {
+        do {
+            DosRead(params->readFrom, chunk, chunkSize, &readBytes);
+        } while (readBytes > 0);
+    }
+    for (;;) {
+        DosRead(params->readFrom, chunk, chunkSize, &readBytes);
+        if (readBytes == 0) {
+            // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
+            handOver(hwndEdit, line, length);
+            length = 0;
+            if (!params->tailmode) {
+                break;
+            }
+            DosSleep(250);
+            continue;
+        }
+        for (ULONG i = 0; i < readBytes; ++i) {
+            char c = chunk[i];
+            if (c == '\n') {
+                handOver(hwndEdit, line, length);
+                length = 0;
+            } else if (c != '\r') {
+                line[length++] = c;
+                if (length == longestLine) {
+                    handOver(hwndEdit, line, length);
+                    length = 0;
+                }
+            }
+        }
+    }
+    postClosing(params);
+}

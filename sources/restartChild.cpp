@@ -1,0 +1,116 @@
+// The child runner: one run of the child program, from killing the previous tree to the report
+// of how this one ended.
+#include <cstdio>
+
+#include "platform/runtime.h"
+#include "sources/sources.h"
+
+static const ULONG pipeSize = 8192;
+static const ULONG listenerStack = 262144;
+
+// Points this thread's standard handle (1 or 2) into a new pipe; returns the pipe's read end.
+// The saved duplicate brings it back later. Only children this thread starts see the pipe.
+static HFILE redirect(HFILE standard, HFILE *saved)
+{
+    HFILE readEnd = 0;
+    HFILE writeEnd = 0;
+    *saved = 0xFFFFFFFF;
+    DosDupHandle(standard, saved);
+    DosCreatePipe(&readEnd, &writeEnd, pipeSize);
+    HFILE target = standard;
+    DosDupHandle(writeEnd, &target);
+    DosClose(writeEnd);
+    return readEnd;
+}
+
+static void restore(HFILE standard, HFILE saved)
+{
+    HFILE target = standard;
+    DosDupHandle(saved, &target);
+    DosClose(saved);
+}
+
+static PSZ endReport(const RESULTCODES &resCodes)
+{
+    PSZ text = new char[1024];
+    switch (resCodes.codeTerminate) {
+    case TC_KILLPROCESS:
+        std::snprintf(text, 1024, "--ChildProcess killed\n");
+        break;
+    case TC_EXIT:
+        std::snprintf(text, 1024, "--ChildProcess returned %i\n", static_cast<int>(resCodes.codeResult));
+        break;
+    case TC_HARDERROR:
+        std::snprintf(text, 1024, "--ChildProcess HardError %i\n", static_cast<int>(resCodes.codeResult));
+        break;
+    case TC_EXCEPTION:
+        std::snprintf(text, 1024, "--ChildProcess Exception %i\n", static_cast<int>(resCodes.codeResult));
+        break;
+    default:
+        std::snprintf(text, 1024, "--ChildProcess died unknown term=%i, res=%i\n",
+                      static_cast<int>(resCodes.codeTerminate), static_cast<int>(resCodes.codeResult));
+        break;
+    }
+    return text;
+}
+
+void restartChild(void *param)
+{
+    winInfo *pwi = static_cast<winInfo *>(param);
+
+    // The old child's own runner sees its end and reports it.
+    PID oldChild = childId.load();
+    if (oldChild != 0) {
+        DosKillProcess(DKP_PROCESSTREE, oldChild);
+    }
+
+    HFILE hfSaveOut = 0;
+    HFILE hfSaveErr = 0;
+    HFILE hpOut = redirect(1, &hfSaveOut);
+    HFILE hpErr = redirect(2, &hfSaveErr);
+
+    char objName[256] = {};
+    RESULTCODES resCodes = {};
+    APIRET rc = DosExecPgm(objName, sizeof objName, EXEC_ASYNC, childArgs, nullptr, &resCodes, childName);
+    if (rc != NO_ERROR) {
+        restore(2, hfSaveErr);
+        restore(1, hfSaveOut);
+        DosClose(hpErr);
+        DosClose(hpOut);
+        PSZ text = new char[1024];
+        std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
+        if (!WinPostMsg(pwi->hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
+            delete[] text;
+        }
+        return;
+    }
+    PID myChild = resCodes.codeTerminate;
+    childId.store(myChild);
+    restore(2, hfSaveErr);
+    restore(1, hfSaveOut);
+
+    threadParams listenOut = {pwi, hpOut, FALSE, 0, "child Process <stdout>"};
+    threadParams listenErr = {pwi, hpErr, FALSE, 0, "child Process <stderr>"};
+    listenOut.tid = beginThread(processListener, listenerStack, &listenOut);
+    listenErr.tid = beginThread(processListener, listenerStack, &listenErr);
+
+    PID whoDied = 0;
+    rc = DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &resCodes, &whoDied, myChild);
+    PSZ report;
+    if (rc != NO_ERROR) {
+        report = new char[64];
+        std::snprintf(report, 64, "--DosWaitThreadError %i\n", static_cast<int>(rc));
+    } else {
+        report = endReport(resCodes);
+        if (resCodes.codeTerminate != TC_KILLPROCESS) {
+            // A newer runner may have stored its own child meanwhile; that id stays.
+            childId.compare_exchange_strong(myChild, 0);
+        }
+    }
+    WinSendMsg(pwi->hwndEdit, UM_APPENDTEXT, report, MPVOID());
+
+    DosWaitThread(&listenErr.tid, DCWW_WAIT);
+    DosWaitThread(&listenOut.tid, DCWW_WAIT);
+    DosClose(hpErr);
+    DosClose(hpOut);
+}

@@ -1,0 +1,19 @@
+// The reader threads that turn byte streams into lines for the text view.
+#pragma once
+
+#include "startup/winInfo.h"
+
+// Parameters of one stream listener; its creator owns the record (and the name) until the
+// listener has ended.
+struct threadParams {
+    winInfo *pwi;    // only pwi->hwndEdit is used: every line is posted there
+    HFILE readFrom;  // never closed or repositioned by the listener
+    BOOL tailmode;   // skip what is there, then poll for more for ever
+    TID tid;         // stored by the creator after the start; the listener never reads it
+    PCSZ name;       // for the closing message, at most 53 characters; null: the handle number
+};
+
+// Thread entry points, started with beginThread.
+void processListener(void *param); // param: threadParams *
+void listenStdin(void *param);     // param: winInfo *
+void restartChild(void *param);    // param: winInfo *

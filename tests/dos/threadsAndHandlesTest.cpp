@@ -1,0 +1,149 @@
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "childHarness.h"
+#include "platform/runtime.h"
+
+namespace {
+
+void sleepThenMark(void *done)
+{
+    DosSleep(100);
+    static_cast<std::atomic<bool> *>(done)->store(true);
+}
+
+TEST(Threads, WaitBlocksUntilTheThreadEndedAndIdsAreNeverReused)
+{
+    std::atomic<bool> firstDone = false, secondDone = false;
+    TID first = beginThread(sleepThenMark, 65536, &firstDone);
+    TID second = beginThread(sleepThenMark, 65536, &secondDone);
+    EXPECT_GT(second, first);
+    ASSERT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR);
+    EXPECT_TRUE(firstDone);
+    ASSERT_EQ(DosWaitThread(&second, DCWW_WAIT), NO_ERROR);
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR); // ended: at once
+    TID unknown = second + 1000;
+    EXPECT_NE(DosWaitThread(&unknown, DCWW_WAIT), NO_ERROR);
+}
+
+void exitThread(void *)
+{
+    DosExit(EXIT_THREAD, 0);
+}
+
+TEST(Threads, ExitThreadEndsOnlyThatThread)
+{
+    TID tid = beginThread(exitThread, 65536, nullptr);
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+}
+
+ino_t inodeOf(int fd)
+{
+    struct stat status {};
+    fstat(fd, &status);
+    return status.st_ino;
+}
+
+int inodeOfHandle(HFILE handle)
+{
+    HFILE copy = 0xFFFFFFFF;
+    EXPECT_EQ(DosDupHandle(handle, &copy), NO_ERROR);
+    const ino_t inode = inodeOf(static_cast<int>(copy));
+    DosClose(copy);
+    return static_cast<int>(inode);
+}
+
+// Redirection is the calling thread's: the process's 1 stays where it was, and another thread
+// still has the process's own standard output.
+TEST(StandardHandles, RedirectionBelongsToTheCallingThread)
+{
+    const int processOutput = static_cast<int>(inodeOf(STDOUT_FILENO));
+    HFILE readEnd = 0, writeEnd = 0, saved = 0xFFFFFFFF;
+    ASSERT_EQ(DosCreatePipe(&readEnd, &writeEnd, 8192), NO_ERROR);
+    ASSERT_EQ(DosDupHandle(1, &saved), NO_ERROR);
+    HFILE standard = 1;
+    ASSERT_EQ(DosDupHandle(writeEnd, &standard), NO_ERROR);
+    EXPECT_EQ(standard, 1u);
+    EXPECT_EQ(static_cast<int>(inodeOf(STDOUT_FILENO)), processOutput);
+    EXPECT_EQ(inodeOfHandle(1), static_cast<int>(inodeOf(static_cast<int>(writeEnd))));
+    int otherThreadSees = 0;
+    std::thread([&] { otherThreadSees = inodeOfHandle(1); }).join();
+    EXPECT_EQ(otherThreadSees, processOutput);
+
+    ULONG written = 0;
+    ASSERT_EQ(DosWrite(1, "x", 1, &written), NO_ERROR);
+    DosClose(writeEnd);
+    standard = 1;
+    ASSERT_EQ(DosDupHandle(saved, &standard), NO_ERROR);
+    DosClose(saved);
+    EXPECT_EQ(inodeOfHandle(1), processOutput);
+    EXPECT_EQ(readToEnd(readEnd), "x"); // the thread's copy of the write end was closed
+    DosClose(readEnd);
+}
+
+TEST(Files, OpenGivesErrnoForAMissingFile)
+{
+    HFILE hf = 0;
+    ULONG action = 0;
+    EXPECT_EQ(DosOpen("/nonexistent/strimble", &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+              2u);
+}
+
+// A FIFO opens without a writer, and reading it transfers nothing instead of blocking.
+TEST(Files, FifoNeverBlocks)
+{
+    const std::string fifo = std::filesystem::temp_directory_path() / ("strimble-fifo-" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HFILE hf = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen(fifo.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+              NO_ERROR);
+    FILE *writer = fopen(fifo.c_str(), "w"); // a writer with nothing written yet
+    char buffer[16];
+    ULONG got = 99;
+    EXPECT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+    EXPECT_EQ(got, 0u);
+    fputs("line\n", writer);
+    fflush(writer);
+    EXPECT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+    EXPECT_EQ(std::string(buffer, got), "line\n");
+    fclose(writer);
+    DosClose(hf);
+    unlink(fifo.c_str());
+}
+
+void readStandardInput(void *)
+{
+    getc(stdin);
+}
+
+// In a process of its own, since it closes that process's standard input.
+TEST(StandardInput, CloseDoesNotWaitForABlockedReader)
+{
+    const pid_t tester = fork();
+    if (tester == 0) {
+        HFILE readEnd = 0, writeEnd = 0;
+        DosCreatePipe(&readEnd, &writeEnd, 8192);
+        dup2(static_cast<int>(readEnd), STDIN_FILENO); // its writer stays open: getc blocks
+        beginThread(readStandardInput, 65536, nullptr);
+        DosSleep(100);
+        closeStandardInput();
+        DosExit(EXIT_PROCESS, 7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "viewDouble.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/runtime.h"
+#include "tests/support/pmTestSupport.h"
+
+namespace {
+
+std::map<HWND, ViewDouble *> doubles; // main thread only
+
+} // namespace
+
+ViewDouble::ViewDouble()
+{
+    ensureMainQueue();
+    record.hwndEdit = createTestWindow(procedure);
+    doubles[record.hwndEdit] = this;
+}
+
+ViewDouble::~ViewDouble()
+{
+    doubles.erase(record.hwndEdit);
+    WinDestroyWindow(record.hwndEdit);
+}
+
+bool ViewDouble::contains(const std::string &text) const
+{
+    return std::find(received.begin(), received.end(), text) != received.end();
+}
+
+bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    return ::pumpUntil(done, timeoutMs);
+}
+
+MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
+{
+    if (msg == UM_APPENDTEXT) {
+        PSZ text = static_cast<PSZ>(mp1);
+        ViewDouble *view = doubles.at(hwnd);
+        if (view->onText)
+            view->onText(text);
+        else
+            view->received.emplace_back(text);
+        delete[] text;
+    }
+    return MRFROMLONG(0);
+}
+
+bool runThreadPumping(ViewDouble &view, void (*start)(void *), ULONG stackSize, void *arg)
+{
+    // Shared with the waiter, which outlives this call when the thread never ends.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread([ended, tid = beginThread(start, stackSize, arg)]() mutable {
+        DosWaitThread(&tid, DCWW_WAIT);
+        *ended = true;
+    }).detach();
+    return view.pumpUntil([&] { return ended->load(); });
+}

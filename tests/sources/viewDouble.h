@@ -1,0 +1,30 @@
+// A window that stands in for the text view: it keeps every text handed to it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "startup/winInfo.h"
+
+class ViewDouble {
+public:
+    ViewDouble();  // on the main thread, with its queue
+    ~ViewDouble();
+
+    winInfo *pwi() { return &record; }
+    const std::vector<std::string> &texts() const { return received; }
+    bool contains(const std::string &text) const;
+    // Pumps the main queue until done() holds; false after the (generous) time-out.
+    bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 60000);
+    // Called for every text on the main thread instead of keeping it, when set.
+    std::function<void(const char *)> onText;
+
+private:
+    static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    winInfo record{};
+    std::vector<std::string> received;
+};
+
+// Runs start(arg) on a thread of the runtime and pumps until it has ended.
+bool runThreadPumping(ViewDouble &view, void (*start)(void *), ULONG stackSize, void *arg);
