@@ -1,0 +1,20 @@
+// The controls a dialog template can hold: static text, entry field, check box and push
+// buttons, each a window of its WC_* class whose class procedure answers the class's messages.
+#pragma once
+
+#include <QRect>
+
+#include "platform/pmwin.h"
+#include "platform/resourceTypes.h"
+
+class QWidget;
+
+namespace pm {
+
+constexpr int ENTRYFIELD_DEFAULT_LIMIT = 32;
+
+// Builds the control as a child widget of `dialog` at `geometry` (pixels, top-left origin) and
+// registers it with the dialog as parent and owner. NULLHANDLE for a class it does not know.
+HWND createDialogControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwndDialog, QRect geometry);
+
+} // namespace pm

@@ -1,0 +1,45 @@
+#include "platform/dialog/dialogWindow.h"
+
+#include <QCloseEvent>
+
+namespace pm {
+
+namespace {
+
+Qt::WindowFlags windowFlagsFor(ULONG createFlags)
+{
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (createFlags & FCF_TITLEBAR)
+        flags |= Qt::WindowTitleHint;
+    if (createFlags & FCF_SYSMENU)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (createFlags & FCF_MINBUTTON)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (createFlags & FCF_MAXBUTTON)
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (!(createFlags & FCF_TITLEBAR))
+        flags |= Qt::FramelessWindowHint;
+    return flags;
+}
+
+} // namespace
+
+DialogWindow::DialogWindow(QWidget *transientParent, ULONG createFlags)
+    : QDialog(transientParent, windowFlagsFor(createFlags))
+{
+    setModal(false);
+}
+
+void DialogWindow::reject()
+{
+    WinSendMsg(hwnd_, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    // The procedure decides what a close means; by default it becomes DID_CANCEL, which hides.
+    event->ignore();
+    WinSendMsg(hwnd_, WM_CLOSE, MPVOID(), MPVOID());
+}
+
+} // namespace pm

@@ -1,0 +1,88 @@
+#include <QApplication>
+#include <QScreen>
+#include <QThread>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/dialogControls.h"
+#include "platform/dialog/dialogUnits.h"
+#include "platform/dialog/dialogWindow.h"
+#include "platform/pm/window.h"
+
+namespace {
+
+const DLG_TEMPLATE *findDialogTemplate(ULONG idDlg)
+{
+    for (ULONG i = 0; i < programResources.count; ++i) {
+        const RESOURCE &resource = programResources.entries[i];
+        if (resource.type == RT_DIALOG && resource.id == idDlg)
+            return static_cast<const DLG_TEMPLATE *>(resource.data);
+    }
+    return nullptr;
+}
+
+QWidget *topLevelWidgetOf(HWND hwnd)
+{
+    auto window = pm::findWindow(hwnd);
+    return window && window->widget ? window->widget->window() : nullptr;
+}
+
+HWND failLoad(const std::string &reason)
+{
+    pm::setLastError(reason + ": ");
+    return NULLHANDLE;
+}
+
+} // namespace
+
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
+{
+    if (!pm::applicationReady() || QThread::currentThread() != qApp->thread())
+        return failLoad("dialogs are loaded only on the window system's main thread");
+    if (hmod != NULLHANDLE)
+        return failLoad("no resource module " + std::to_string(hmod) + " loaded");
+    const DLG_TEMPLATE *dialogTemplate = findDialogTemplate(idDlg);
+    if (!dialogTemplate)
+        return failLoad("no dialog template " + std::to_string(idDlg) + " among the program's resources");
+
+    const DLGITEM_TEMPLATE &frame = dialogTemplate->frame;
+    // Owned by the owner's top-level window, the dialog stays above it and goes with it.
+    auto *dialog = new pm::DialogWindow(topLevelWidgetOf(hwndOwner), frame.createFlags);
+    dialog->setWindowTitle(QString::fromUtf8(frame.text ? frame.text : ""));
+    const pm::DialogUnits units(dialog->fontMetrics());
+    const QSize size = units.size(frame);
+    const int desktopHeight = QGuiApplication::primaryScreen()->geometry().height();
+    dialog->setGeometry(units.rect(frame, desktopHeight));
+    if (!(frame.createFlags & FCF_SIZEBORDER))
+        dialog->setFixedSize(size);
+
+    const HWND hwndDlg = pm::createWindow(frame.windowClass, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, dialog,
+                                          hwndParent, hwndOwner, idDlg, frame.style);
+    dialog->setHandle(hwndDlg);
+
+    std::vector<QWidget *> tabStops;
+    HWND firstTabStop = NULLHANDLE;
+    for (ULONG i = 0; i < dialogTemplate->count; ++i) {
+        const DLGITEM_TEMPLATE &item = dialogTemplate->controls[i];
+        const HWND hwndControl = pm::createDialogControl(item, dialog, hwndDlg, units.rect(item, size.height()));
+        if (hwndControl == NULLHANDLE) {
+            delete dialog; // its records go with the widgets
+            return failLoad("dialog template " + std::to_string(idDlg) + " holds a control of an unknown class");
+        }
+        if (item.style & WS_TABSTOP) {
+            tabStops.push_back(pm::findWindow(hwndControl)->widget);
+            if (firstTabStop == NULLHANDLE)
+                firstTabStop = hwndControl;
+        }
+    }
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+
+    if (!WinSendMsg(hwndDlg, WM_INITDLG, MPFROMHWND(firstTabStop), pCreateParams) && !tabStops.empty())
+        tabStops.front()->setFocus();
+    if (frame.style & WS_VISIBLE) {
+        dialog->show();
+        dialog->activateWindow();
+    }
+    return hwndDlg;
+}

@@ -1,0 +1,30 @@
+// Reaching the widgets behind dialog windows, and real key presses for them.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include "platform/pm/window.h"
+
+template <typename Widget = QWidget>
+Widget *widgetOf(HWND hwnd)
+{
+    const auto window = pm::findWindow(hwnd);
+    return window ? qobject_cast<Widget *>(window->widget.data()) : nullptr;
+}
+
+template <typename Widget = QWidget>
+Widget *dialogItem(HWND hwndDlg, ULONG id)
+{
+    return widgetOf<Widget>(WinWindowFromID(hwndDlg, id));
+}
+
+// Delivered like a key from the window system: an ignored key travels up to the dialog.
+inline void pressKey(QWidget *target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}

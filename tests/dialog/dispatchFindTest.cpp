@@ -1,0 +1,247 @@
+#include <QCheckBox>
+#include <QLineEdit>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "platform/mle/mleWindow.h"
+#include "resources/resourceIds.h"
+#include "startup/winInfo.h"
+#include "tests/dialog/dialogTestSupport.h"
+#include "tests/support/pmTestSupport.h"
+#include "view/dispatchEdit.h"
+#include "view/dispatchFind.h"
+
+namespace {
+
+using Selection = std::pair<LONG, LONG>;
+
+// Activating a window is asynchronous even on the offscreen platform.
+bool focusReaches(HWND hwnd)
+{
+    return pumpUntil([hwnd] { return WinQueryFocus(HWND_DESKTOP) == hwnd; }, 5000);
+}
+
+// A text view holding `text` and the search dialog owned by it, as the Search command makes them.
+class SearchDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureMainQueue();
+        frame = new QWidget;
+        wi.hwndEdit = pm::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
+        ASSERT_NE(wi.hwndEdit, NULLHANDLE);
+        widgetOf(wi.hwndEdit)->resize(400, 300);
+        frame->resize(400, 300);
+        frame->show();
+        clearSavedSearch();
+    }
+    void TearDown() override
+    {
+        clearSavedSearch();
+        delete frame; // the view's window and the dialog go with it
+        wi.hwndEdit = NULLHANDLE;
+        wi.hwndFind = NULLHANDLE;
+    }
+
+    static void clearSavedSearch()
+    {
+        delete[] wi.findText;
+        wi.findText = nullptr;
+        wi.findCaseMode = 0;
+    }
+
+    void openDialog()
+    {
+        hwndDlg = WinLoadDlg(HWND_DESKTOP, wi.hwndEdit, dbgDispatchFind, NULLHANDLE, IDD_SEARCH, nullptr);
+        ASSERT_NE(hwndDlg, NULLHANDLE);
+        entry = dialogItem<QLineEdit>(hwndDlg, IDC_SEARCHTEXT);
+        caseBox = dialogItem<QCheckBox>(hwndDlg, IDC_CASESENSITIVE);
+        ASSERT_TRUE(entry && caseBox);
+    }
+
+    void showText(const char *text, LONG cursor)
+    {
+        WinSendMsg(wi.hwndEdit, MLM_INSERT, MPFROMP(text), MPVOID());
+        WinSendMsg(wi.hwndEdit, MLM_SETSEL, MPFROMLONG(cursor), MPFROMLONG(cursor));
+        openDialog();
+    }
+
+    Selection viewSelection() const
+    {
+        return {LONGFROMMR(WinSendMsg(wi.hwndEdit, MLM_QUERYSEL, MPFROMLONG(MLFQS_MINSEL), MPVOID())),
+                LONGFROMMR(WinSendMsg(wi.hwndEdit, MLM_QUERYSEL, MPFROMLONG(MLFQS_MAXSEL), MPVOID()))};
+    }
+
+    // Search as the user does: the text typed into the field, then a click that takes the focus
+    // to the Search button.
+    void search(const char *findText, bool caseSensitive = false)
+    {
+        entry->setText(QString::fromUtf8(findText));
+        caseBox->setChecked(caseSensitive);
+        const HWND hwndSearch = WinWindowFromID(hwndDlg, DID_OK);
+        WinSetFocus(HWND_DESKTOP, hwndSearch);
+        widgetOf<QAbstractButton>(hwndSearch)->click();
+    }
+
+    QWidget *frame = nullptr;
+    HWND hwndDlg = NULLHANDLE;
+    QLineEdit *entry = nullptr;
+    QCheckBox *caseBox = nullptr;
+};
+
+TEST_F(SearchDialog, MatchOnlyBeforeTheCursorIsFoundFromTheStart)
+{
+    showText("needle in a haystack\n", 15);
+    const auto bells = pm::bellCount();
+    search("needle");
+    EXPECT_EQ(viewSelection(), Selection(0, 6));
+    EXPECT_EQ(pm::bellCount(), bells);
+    EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
+}
+
+struct CaseRow {
+    const char *name;
+    const char *text;
+    const char *find;
+    bool caseSensitive;
+    Selection expected; // {-1, -1}: no match, the cursor stays at 0
+};
+
+void PrintTo(const CaseRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class SearchCase : public SearchDialog, public ::testing::WithParamInterface<CaseRow> {};
+
+TEST_P(SearchCase, FoldsLettersOnlyWhenCaseInsensitive)
+{
+    const CaseRow &row = GetParam();
+    showText(row.text, 0);
+    const auto bells = pm::bellCount();
+    search(row.find, row.caseSensitive);
+    const bool found = row.expected.first >= 0;
+    EXPECT_EQ(viewSelection(), found ? row.expected : Selection(0, 0));
+    EXPECT_EQ(pm::bellCount(), bells + (found ? 0 : 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SearchCase,
+                         ::testing::Values(CaseRow{"capitalsFound", "say HELLO twice\n", "hello", false, {4, 9}},
+                                           CaseRow{"capitalsMissed", "say HELLO twice\n", "hello", true, {-1, -1}},
+                                           CaseRow{"exactCaseFound", "say HELLO hello\n", "hello", true, {10, 15}},
+                                           CaseRow{"umlautsFound", "Viele GRÜßE\n", "grüße", false, {6, 13}},
+                                           CaseRow{"umlautsMissed", "Viele GRÜßE\n", "grüße", true, {-1, -1}}));
+
+TEST_F(SearchDialog, EmptyFieldSearchesNothingAndSoundsNothing)
+{
+    showText("some text\n", 2);
+    WinSendMsg(wi.hwndEdit, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(4));
+    const auto bells = pm::bellCount();
+    search("");
+    EXPECT_EQ(pm::bellCount(), bells);
+    EXPECT_EQ(viewSelection(), Selection(1, 4));
+    EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
+}
+
+TEST_F(SearchDialog, TextFoundNowhereSoundsOnceAndSelectsTheEntry)
+{
+    showText("some text\n", 2);
+    const auto bells = pm::bellCount();
+    search("missing");
+    EXPECT_EQ(pm::bellCount(), bells + 1);
+    EXPECT_EQ(viewSelection(), Selection(2, 2));
+    EXPECT_EQ(entry->selectedText(), "missing");
+    EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
+}
+
+TEST_F(SearchDialog, RepeatedSearchStepsFromMatchToMatchAndWraps)
+{
+    showText("ab cab\nab\n", 0);
+    for (const Selection &expected : {Selection(0, 2), Selection(4, 6), Selection(7, 9), Selection(0, 2)}) {
+        search("ab");
+        EXPECT_EQ(viewSelection(), expected);
+    }
+}
+
+TEST_F(SearchDialog, EnterInTheEntryFieldSearches)
+{
+    showText("one two\n", 0);
+    entry->setText("two");
+    pressKey(entry, Qt::Key_Return);
+    EXPECT_EQ(viewSelection(), Selection(4, 7));
+}
+
+TEST_F(SearchDialog, CloseWithEmptyFieldReleasesTheSavedTextAndSavesTheCheckBox)
+{
+    wi.findText = newString("earlier");
+    showText("text\n", 0);
+    entry->clear();
+    caseBox->setChecked(true);
+    dialogItem<QAbstractButton>(hwndDlg, DID_CANCEL)->click();
+    EXPECT_EQ(wi.findText, nullptr);
+    EXPECT_EQ(wi.findCaseMode, 1u);
+    EXPECT_FALSE(WinIsWindowVisible(hwndDlg));
+    EXPECT_TRUE(pm::findWindow(hwndDlg)) << "hidden, not destroyed";
+    EXPECT_TRUE(focusReaches(wi.hwndEdit));
+}
+
+// A real Escape, and the window manager's close: both save the state and hide like Close.
+TEST_F(SearchDialog, EscapeAndWindowCloseBehaveLikeClose)
+{
+    showText("text\n", 0);
+    for (const bool byEscape : {true, false}) {
+        WinShowWindow(hwndDlg, TRUE);
+        search(byEscape ? "grüße" : "other", byEscape);
+        if (byEscape)
+            pressKey(entry, Qt::Key_Escape);
+        else
+            widgetOf(hwndDlg)->close();
+        ASSERT_NE(wi.findText, nullptr);
+        EXPECT_STREQ(wi.findText, byEscape ? "grüße" : "other");
+        EXPECT_EQ(wi.findCaseMode, byEscape ? 1u : 0u);
+        EXPECT_FALSE(WinIsWindowVisible(hwndDlg));
+        EXPECT_TRUE(focusReaches(wi.hwndEdit));
+    }
+}
+
+TEST_F(SearchDialog, NewDialogShowsTheSavedSearchSelected)
+{
+    wi.findText = newString("grüße");
+    wi.findCaseMode = 1;
+    showText("text\n", 0);
+    EXPECT_EQ(entry->text(), QString::fromUtf8("grüße"));
+    EXPECT_EQ(entry->selectedText(), QString::fromUtf8("grüße"));
+    EXPECT_TRUE(caseBox->isChecked());
+    EXPECT_TRUE(WinIsWindowVisible(hwndDlg));
+}
+
+// The view's Search command makes the dialog once; later it brings the same one back as it was.
+TEST_F(SearchDialog, SearchCommandShowsTheSameDialogAgainWithItsTextSelected)
+{
+    mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
+    const auto searchCommand = [] {
+        WinSendMsg(wi.hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_SEARCH), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+    };
+    searchCommand();
+    hwndDlg = wi.hwndFind;
+    ASSERT_NE(hwndDlg, NULLHANDLE);
+    EXPECT_TRUE(WinIsWindowVisible(hwndDlg));
+    entry = dialogItem<QLineEdit>(hwndDlg, IDC_SEARCHTEXT);
+    entry->setText("word");
+    dialogItem<QCheckBox>(hwndDlg, IDC_CASESENSITIVE)->setChecked(true);
+    pressKey(entry, Qt::Key_Escape);
+    ASSERT_FALSE(WinIsWindowVisible(hwndDlg));
+    EXPECT_TRUE(focusReaches(wi.hwndEdit));
+
+    searchCommand();
+    EXPECT_EQ(wi.hwndFind, hwndDlg);
+    EXPECT_TRUE(WinIsWindowVisible(hwndDlg));
+    EXPECT_EQ(entry->selectedText(), "word");
+    EXPECT_TRUE(dialogItem<QCheckBox>(hwndDlg, IDC_CASESENSITIVE)->isChecked());
+    EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
+}
+
+} // namespace
