@@ -10,3 +10,8 @@ TID beginThread(void (*start)(void *), ULONG stackSize, void *arg);
 // Closes the buffered standard-input stream (stdin) without waiting for a thread that is
 // blocked reading it.
 void closeStandardInput();
+
+// From now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of ending the process,
+// so that a signalled program closes the normal way (its child's tree dies with it). Call on
+// the thread that owns hwnd, after its message queue exists.
+void closeOnTerminationSignals(HWND hwnd);

@@ -1,0 +1,72 @@
+// The entry point: brings up the window system, creates the frame with the text view as its
+// client around the two command-line passes, runs the message loop and tears everything down.
+#include <cstring>
+
+#include "platform/runtime.h"
+#include "resources/resourceIds.h"
+#include "startup/commandLine.h"
+#include "view/dispatchEdit.h"
+
+// The order matters: the window goes before its queue, and the child's tree is killed last,
+// after the window system is gone, so that nothing can restart it meanwhile.
+[[noreturn]] static void shutDown(HWND hwndFrame, HMQ hmq)
+{
+    WinDestroyWindow(hwndFrame);
+    WinDestroyMsgQueue(hmq);
+    closeStandardInput();
+    WinTerminate(hab);
+    if (childId != 0) {
+        DosKillProcess(DKP_PROCESSTREE, childId);
+    }
+    DosExit(EXIT_PROCESS, 0);
+}
+
+int main(int argc, char *argv[])
+{
+    HWND hwndFrame = NULLHANDLE;
+    HMQ hmq;
+    QMSG qmsg;
+
+    hab = WinInitialize(0);
+    if (hab == NULLHANDLE) {
+        AbortDbg(NULLHANDLE, NULLHANDLE, "hab");
+    }
+    hmq = WinCreateMsgQueue(hab, 1000);
+    if (hmq == NULLHANDLE) {
+        AbortDbg(NULLHANDLE, NULLHANDLE, "hmq");
+    }
+
+    dbgPreParseArgs(argc, argv, &wi);
+
+    ULONG flCreate = FCF_STANDARD;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, WC_MLE, "Strimble", wi.mleScrollFlags | MLS_READONLY,
+                                   NULLHANDLE, ID_MAINFRAME, &wi.hwndEdit);
+    if (hwndFrame == NULLHANDLE) {
+        AbortDbg(hwndFrame, wi.hwndEdit, "createStd");
+        // No window could ever close the loop (no display, typically): end as after a close.
+        shutDown(hwndFrame, hmq);
+    }
+    wi.hwndFrame = hwndFrame;
+    closeOnTerminationSignals(wi.hwndEdit);
+
+    mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
+    if (mleWindowProc == nullptr) {
+        AbortDbg(hwndFrame, wi.hwndEdit, "subclass MLE");
+    }
+
+    dbgPostParseArgs(argc, argv, &wi);
+
+    WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_STANDARD), MPVOID());
+    ULONG flags = (wi.x != 0 ? SWP_SIZE | SWP_MOVE : 0) | wi.zorder | SWP_SHOW;
+    if (!WinSetWindowPos(hwndFrame, wi.hwndBehind, wi.x, wi.y, wi.cx, wi.cy, flags)) {
+        AbortDbg(hwndFrame, wi.hwndEdit, "setWinPos");
+    }
+    WinSetPresParam(wi.hwndEdit, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(wi.fontnamesize) + 1),
+                    wi.fontnamesize);
+
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+    }
+
+    shutDown(hwndFrame, hmq);
+}

@@ -1,0 +1,103 @@
+// The second command-line pass: the option table and the loop that dispatches each argument.
+#include <cstring>
+
+#include "startup/commandLine.h"
+#include "startup/postParseSteps.h"
+#include "resources/resourceIds.h"
+#include "startup/texts.h"
+
+namespace {
+
+enum class Option { stdinReader, geometry, bottomLeft, font, noMenu, noTitle, firstPass, tail, exec, help, file };
+
+struct OptionForms {
+    Option option;
+    bool takesValue;
+    PCSZ forms[11]; // null-terminated
+};
+
+// In the order the arguments are tested; anything that matches no form is a file name.
+const OptionForms options[] = {
+    {Option::stdinReader, false, {"-s", "-stdin"}},
+    {Option::geometry, true, {"-g", "-geometry"}},
+    {Option::bottomLeft, false, {"-bl"}},
+    {Option::font, true, {"-f", "-font"}},
+    {Option::noMenu, false, {"-nomenu", "-nom"}},
+    {Option::noTitle, false, {"-notitle", "-not"}},
+    {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov"}},
+    {Option::tail, true, {"-tail"}},
+    {Option::exec, true, {"-exec", "-e"}},
+    {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
+};
+
+const OptionForms fileName = {Option::file, false, {}};
+
+const OptionForms &optionOf(PCSZ arg)
+{
+    for (const OptionForms &entry : options) {
+        for (PCSZ const *form = entry.forms; *form != nullptr; ++form) {
+            if (std::strcmp(arg, *form) == 0) {
+                return entry;
+            }
+        }
+    }
+    return fileName;
+}
+
+} // namespace
+
+void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
+{
+    threadList = new LONG[threadListSize];
+    bool commandsFound = false;
+
+    for (LONG i = 1; i < argc; ++i) {
+        const OptionForms &entry = optionOf(argv[i]);
+        // An option whose value is missing is dropped silently, and nothing follows it.
+        if (entry.takesValue && ++i == argc) {
+            break;
+        }
+        PSZ arg = argv[i];
+        switch (entry.option) {
+        case Option::stdinReader:
+            commandsFound |= startStdinReader(pwi);
+            break;
+        case Option::geometry:
+            setGeometry(arg, pwi);
+            break;
+        case Option::bottomLeft:
+            setBottomLeft(pwi);
+            break;
+        case Option::font:
+            pwi->fontnamesize = arg;
+            break;
+        case Option::noMenu:
+            removeMenu(pwi);
+            break;
+        case Option::noTitle:
+            removeTitleBar(pwi);
+            break;
+        case Option::firstPass:
+            break;
+        case Option::tail:
+            commandsFound |= startTail(arg, pwi);
+            break;
+        case Option::exec:
+            // Everything from the program name on belongs to the child.
+            commandsFound |= startChild(argc - i, argv + i, pwi);
+            i = argc;
+            break;
+        case Option::help:
+            WinPostMsg(pwi->hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_INFO), MPVOID());
+            break;
+        case Option::file:
+            commandsFound |= displayFile(arg, pwi);
+            break;
+        }
+    }
+
+    if (!commandsFound) {
+        insertText(pwi->hwndEdit, bannerText);
+    }
+    WinSendMsg(pwi->hwndEdit, MLM_SETSEL, MPVOID(), MPVOID());
+}

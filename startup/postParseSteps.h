@@ -1,0 +1,20 @@
+// The branches of the second command-line pass. Those that can set up something to display
+// return whether they did.
+#pragma once
+
+#include "startup/winInfo.h"
+
+constexpr char titlePrefix[] = "Strimble: ";
+
+// Inserts at the view's insertion point, which then stands behind the text.
+void insertText(HWND hwndEdit, PCSZ text);
+
+void setGeometry(PCSZ value, winInfo *pwi);
+void setBottomLeft(winInfo *pwi);
+void removeMenu(winInfo *pwi);
+void removeTitleBar(winInfo *pwi);
+bool displayFile(PSZ name, winInfo *pwi);
+bool startStdinReader(winInfo *pwi);
+bool startTail(PSZ name, winInfo *pwi);
+// words: the program name and every argument after it.
+bool startChild(LONG count, char *words[], winInfo *pwi);

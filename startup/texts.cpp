@@ -1,0 +1,41 @@
+// The usage text and the "nothing to display" banner.
+#include "startup/texts.h"
+
+char usageText[] =
+    "Strimble - one scrolling window for files, followed files, pipes and a child's output\n"
+    " \n"
+    "See 'strimble.txt'.\n"
+    " \n"
+    "usage:\n"
+    "strimble [options] {-tail <file>} {<file>} [-exec <exe> <args...>]\n"
+    "options include:\n"
+    "  -notitle\t -nomenu\t -nohscroll\t -novscroll\n"
+    "  -behind\t -font <fontsize.fontname>\t -stdin\n"
+    "  -geometry <width>x<height>+-<xpos>+-<ypos>\t -bl\n"
+    " \n"
+    "example:\n"
+    "strimble -nomenu -geometry 700x200+1+1 -tail c:\\mylog -exec cmd.exe /c dir /s\n"
+    " \n"
+    "explanations:\n"
+    "  -notitle and -nomenu combined mean you can only quit by keyboard shortcut\n"
+    "  -nohscroll / -novscroll: inhibit the horizontal / vertical scrollbar\n"
+    "  -behind: put the window behind all open windows\n"
+    "  -font : use quotes if fontname contains spaces. e.g.: -font \"9.WarpSans Bold\"\n"
+    "  -stdin: use this from a commandline like in 'dir /s | strimble -stdin'\n"
+    "  -geometry: values are pixels, <xpos> and <ypos> prefixed by '+' refer \n"
+    "             to bottom and left, prefixed by '-' they refer to top and right\n"
+    "  -bl: bottom left - shortcut for my favourite geometry: 700x200+1+1\n"
+    "  -tail <file>: show lines appended to <file> after program start\n"
+    "  <file>: simply display the contents of file... nothing else\n"
+    "  -exec: run executable as child and display it's 'stdout' and 'stderr' streams\n"
+    "         the child is killed and restarted when you choose 'restartChild'\n"
+    "         the child is also killed on termination of 'strimble'\n"
+    " \n"
+    "  multiple uses of <file> and -tail <file> are allowed on one commandline\n"
+    "  all other options and commands may only be used once !\n";
+
+const char bannerText[] =
+    "\n"
+    "--Strimble: a scrolling window for text output--\n"
+    "--there is nothing to display...--\n"
+    "--see Menu Options->Info for things to do.--";

@@ -1,0 +1,5 @@
+// The fixed texts of the command-line interface.
+#pragma once
+
+extern char usageText[];       // what the Info command inserts (infoText points here)
+extern const char bannerText[]; // inserted when the command line gave nothing to display

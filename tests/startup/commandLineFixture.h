@@ -1,0 +1,63 @@
+// Runs the command-line passes on the program's own window, with files made for the test.
+#pragma once
+
+#include <unistd.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "startup/commandLine.h"
+#include "tests/view/mainWindowFixture.h"
+
+class CommandLineTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        char pattern[] = "/tmp/strimble-cmdline-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        for (const std::string &file : files) {
+            unlink(file.c_str());
+        }
+        files.clear();
+        rmdir(dir.c_str());
+        MainWindowTest::TearDown();
+    }
+
+    std::string makeFile(const std::string &name, const std::string &content)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        files.push_back(path);
+        return path;
+    }
+
+    // Both passes around the window's creation, as main runs them. The arguments live as long
+    // as the test: the font option keeps a pointer into them.
+    void run(std::initializer_list<std::string> arguments)
+    {
+        args.assign({"strimble"});
+        args.insert(args.end(), arguments);
+        argv.clear();
+        for (std::string &arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        const LONG argc = static_cast<LONG>(args.size());
+        dbgPreParseArgs(argc, argv.data(), &wi);
+        createMainWindow();
+        dbgPostParseArgs(argc, argv.data(), &wi);
+    }
+
+    std::string dir;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+    std::vector<char *> argv;
+};

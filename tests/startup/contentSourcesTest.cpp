@@ -1,0 +1,133 @@
+// The options that set up sources for later text: -stdin, -tail and -exec.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "startup/texts.h"
+#include "tests/startup/commandLineFixture.h"
+
+namespace {
+
+using ContentSourcesTest = CommandLineTest;
+
+bool viewHolds(const std::string &part)
+{
+    auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(0), MPFROMLONG(-1)));
+    const bool found = std::string(text).find(part) != std::string::npos;
+    delete[] text;
+    return found;
+}
+
+// The readers take this program's standard input: a pipe the test closes, so that each of
+// them ends with its closing notice.
+TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int savedInput = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    clearerr(stdin);
+
+    run({"-stdin", "-s", "-stdin", "-s", "-stdin", "-s", "-stdin", "-stdin"});
+
+    EXPECT_EQ(threadListTop, 7u);
+    for (ULONG slot = 1; slot <= 7; ++slot) {
+        EXPECT_NE(static_cast<TID>(threadList[slot]), static_cast<TID>(-1)) << slot;
+    }
+    EXPECT_EQ(viewText(), "\n--could not start STDIN thread: too may threads--\n") << "and no banner";
+
+    close(fds[1]);
+    auto closedNotices = [] {
+        auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(0), MPFROMLONG(-1)));
+        int count = 0;
+        for (const char *at = text; (at = std::strstr(at, "--STDIN closed--")) != nullptr; ++at) {
+            ++count;
+        }
+        delete[] text;
+        return count;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return closedNotices() == 7; }, 10000)) << closedNotices();
+    dup2(savedInput, 0);
+    close(savedInput);
+}
+
+TEST_F(ContentSourcesTest, TailOfAMissingFileReportsThenTheBanner)
+{
+    run({"-tail", "/no/such/log"});
+    EXPECT_EQ(viewText(), std::string("--can not tail /no/such/log : 2\n") + bannerText);
+
+    TearDown();
+    SetUp();
+    const std::string longName = "/no/" + std::string(3000, 'n');
+    run({"-tail", longName});
+    EXPECT_EQ(viewText(), "--can not tail " + longName + " : 2\n" + bannerText);
+}
+
+TEST_F(ContentSourcesTest, TailFollowsWhatIsAppendedAfterTheStart)
+{
+    const std::string log = makeFile("log", "old line\n");
+    run({"-tail", log});
+    EXPECT_EQ(viewText(), "") << "a followed file counts as something to display";
+    pumpFor(500); // what the file holds when the listener gets there counts as old
+    std::ofstream(log, std::ios::app) << "new line\n";
+    EXPECT_TRUE(pumpUntil([] { return viewHolds("new line\n"); }, 5000));
+    EXPECT_FALSE(viewHolds("old line"));
+}
+
+TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
+{
+    struct Case {
+        std::initializer_list<std::string> args;
+        std::string title;
+        std::string block;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {{"-exec", "P"}, "Strimble: P ", "P\0\0"s},
+        {{"-e", "P", "A", "B"}, "Strimble: P A B ", "P\0\"A\" \"B\"\0\0"s},
+        {{"-exec", "my prog", "a b", "", "say \"hi\"\\"},
+         "Strimble: my prog a b  say \"hi\"\\ ",
+         "my prog\0\"a b\" \"\" \"say \\\"hi\\\"\\\\\"\0\0"s},
+        // Help forms and other options after the program name belong to the child.
+        {{"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"}, "Strimble: P -? -nomenu -g 1x1+1+1 ",
+         "P\0\"-?\" \"-nomenu\" \"-g\" \"1x1+1+1\"\0\0"s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        run(c.args);
+        EXPECT_EQ(frameTitle(), c.title);
+        EXPECT_EQ(childName, argv[2]);
+        ASSERT_NE(childArgs, nullptr);
+        EXPECT_EQ(std::string(childArgs, c.block.size()), c.block);
+        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
+        EXPECT_EQ(takeQueued(WM_COMMAND), 0);
+        EXPECT_EQ(menuItemAttr(IDM_RESTARTCHILD, MIA_DISABLED), 0u);
+        EXPECT_EQ(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
+        EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
+        EXPECT_EQ(wi.x, 0);
+        EXPECT_EQ(viewText(), "") << "a child counts as something to display";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ContentSourcesTest, WithoutAMenuTheChildStillStarts)
+{
+    run({"-nomenu", "-exec", "P"});
+    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
+    EXPECT_EQ(frameTitle(), "Strimble: P ");
+}
+
+TEST_F(ContentSourcesTest, ItemsStayDisabledWithoutAChild)
+{
+    run({});
+    EXPECT_NE(menuItemAttr(IDM_RESTARTCHILD, MIA_DISABLED), 0u);
+    EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
+}
+
+} // namespace

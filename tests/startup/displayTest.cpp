@@ -1,0 +1,108 @@
+// What the second pass shows: the banner, files, help, unknown arguments, the title.
+#include <algorithm>
+#include <string>
+
+#include "startup/texts.h"
+#include "tests/startup/commandLineFixture.h"
+
+namespace {
+
+using DisplayTest = CommandLineTest;
+
+TEST(UsageTextTest, HasThirtyOneLines)
+{
+    const std::string text = usageText;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 31);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(infoText, usageText);
+}
+
+TEST_F(DisplayTest, NoArgumentsShowOnlyTheBanner)
+{
+    run({});
+    EXPECT_EQ(viewText(), bannerText);
+    EXPECT_EQ(frameTitle(), "Strimble");
+    EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), 0);
+}
+
+TEST_F(DisplayTest, HelpAloneBringsTheUsageTextAboveTheBanner)
+{
+    run({"-?"});
+    EXPECT_EQ(viewText(), bannerText);
+    pumpFor(20);
+    EXPECT_EQ(viewText(), std::string(usageText) + bannerText);
+}
+
+TEST_F(DisplayTest, EveryHelpFormAsksForInfoOnce)
+{
+    run({"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"});
+    int infos = 0;
+    QMSG qmsg;
+    while (WinPeekMsg(hab, &qmsg, wi.hwndEdit, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        infos += SHORT1FROMMP(qmsg.mp1) == IDM_INFO;
+    }
+    EXPECT_EQ(infos, 10);
+}
+
+TEST_F(DisplayTest, ValueOptionGivenLastIsDropped)
+{
+    for (const char *option : {"-g", "-geometry", "-f", "-font", "-tail", "-exec", "-e"}) {
+        SCOPED_TRACE(option);
+        run({option});
+        EXPECT_EQ(viewText(), bannerText);
+        EXPECT_STREQ(wi.fontnamesize, "11.System VIO");
+        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 0);
+        EXPECT_EQ(childName, nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(DisplayTest, LaterFileStandsAboveAndNamesTheWindow)
+{
+    const std::string a = makeFile("a.txt", "alpha\n");
+    const std::string b = makeFile("b.txt", "beta\n");
+    run({a, b});
+    EXPECT_EQ(viewText(), "beta\nalpha\n");
+    EXPECT_EQ(frameTitle(), "Strimble: " + b);
+    EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), 0);
+}
+
+TEST_F(DisplayTest, EmptyFileShowsNothingButNamesTheWindow)
+{
+    const std::string empty = makeFile("empty", "");
+    run({empty});
+    EXPECT_EQ(viewText(), "");
+    EXPECT_EQ(frameTitle(), "Strimble: " + empty);
+}
+
+TEST_F(DisplayTest, FileGoesInByChunksAndANulEndsOnlyItsChunk)
+{
+    std::string firstChunk(32768, 'x');
+    firstChunk[10] = '\0';
+    const std::string withNul = makeFile("nul", firstChunk + "next chunk\n");
+    run({withNul});
+    EXPECT_EQ(viewText(), std::string(10, 'x') + "next chunk\n");
+
+    TearDown();
+    SetUp();
+    std::string big;
+    for (int i = 0; big.size() < 100000; ++i) {
+        big += "line " + std::to_string(i) + "\n";
+    }
+    run({makeFile("big", big)});
+    EXPECT_EQ(viewText(), big);
+}
+
+TEST_F(DisplayTest, UnknownArgumentsAreReportedAboveEarlierFiles)
+{
+    run({"-x", "/no/such/file"});
+    EXPECT_EQ(viewText(), std::string("\n--unknown option:-x--\n\n--unknown option:/no/such/file--\n") + bannerText);
+
+    TearDown();
+    SetUp();
+    run({makeFile("a", "alpha\n"), "-x"});
+    EXPECT_EQ(viewText(), "\n--unknown option:-x--\nalpha\n");
+}
+
+} // namespace

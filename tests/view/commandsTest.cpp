@@ -1,0 +1,142 @@
+// The menu commands, the restart request and the count of lines that fit.
+#include <string>
+
+#include "startup/texts.h"
+#include "tests/view/mainWindowFixture.h"
+
+namespace {
+
+class CommandTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        createMainWindow();
+        WinSetWindowPos(wi.hwndFrame, HWND_TOP, 10, 10, 600, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ZORDER);
+        pumpFor(50);
+    }
+
+    static void command(USHORT id) { WinSendMsg(wi.hwndEdit, WM_COMMAND, MPFROMSHORT(id), MPVOID()); }
+
+    static void append(const char *text)
+    {
+        WinSendMsg(wi.hwndEdit, UM_APPENDTEXT, MPFROMP(newString(text)), MPVOID());
+    }
+
+    static LONG linesThatFit()
+    {
+        FATTRS fattrs{};
+        fattrs.usRecordLength = sizeof fattrs;
+        send(MLM_QUERYFONT, MPFROMP(&fattrs));
+        RECTL rectl{};
+        WinQueryWindowRect(wi.hwndEdit, &rectl);
+        return rectl.yTop / fattrs.lMaxBaselineExt;
+    }
+};
+
+TEST_F(CommandTest, InfoPutsTheUsageTextAboveEverythingAndHolds)
+{
+    append("x\n");
+    command(IDM_INFO);
+    EXPECT_EQ(viewText(), std::string(usageText) + "x\n");
+    EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), 0);
+    const LONG first = send(MLM_QUERYFIRSTCHAR);
+    append("y\n");
+    EXPECT_EQ(viewText(), std::string(usageText) + "x\ny\n");
+    EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), 0);
+    EXPECT_EQ(send(MLM_QUERYFIRSTCHAR), first);
+}
+
+TEST_F(CommandTest, ClearEmptiesTheViewAndTheNextStringFollows)
+{
+    append("a\nb\n");
+    send(MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    command(IDM_CLEAR);
+    EXPECT_EQ(send(MLM_QUERYTEXTLENGTH), 0);
+    append("c\n");
+    EXPECT_EQ(viewText(), "c\n");
+    EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)), 2);
+}
+
+TEST_F(CommandTest, ExitClosesThroughTheQueue)
+{
+    command(IDM_EXIT);
+    EXPECT_EQ(takeQueued(WM_CLOSE), 1);
+}
+
+TEST_F(CommandTest, RestartChildIsPostedNotRun)
+{
+    command(IDM_RESTARTCHILD);
+    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
+}
+
+TEST_F(CommandTest, ToggleClearOnRestartTwiceRestoresTheMark)
+{
+    ASSERT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
+    command(IDM_CLEARONRESTART);
+    EXPECT_EQ(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
+    command(IDM_CLEARONRESTART);
+    EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
+    EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
+}
+
+// A real child runs each time; its end report arrives through the queue.
+TEST_F(CommandTest, RestartClearsOnlyWhileTheMarkIsSet)
+{
+    static char trueArgs[] = "true\0";
+    childName = trueArgs;
+    childArgs = trueArgs;
+    auto restartAndWait = [] {
+        append("before\n");
+        WinSendMsg(wi.hwndEdit, UM_RESTARTCHILD, MPVOID(), MPVOID());
+        const bool cleared = viewText().find("before") == std::string::npos;
+        EXPECT_TRUE(pumpUntil([] { return viewText().find("--ChildProcess returned 0") != std::string::npos; },
+                              10000));
+        command(IDM_CLEAR);
+        return cleared;
+    };
+
+    EXPECT_TRUE(restartAndWait());
+    command(IDM_CLEARONRESTART);
+    EXPECT_FALSE(restartAndWait());
+    command(IDM_CLEARONRESTART);
+    WinSetParent(WinWindowFromID(wi.hwndFrame, FID_MENU), HWND_OBJECT, TRUE);
+    EXPECT_FALSE(restartAndWait()) << "without a menu the switch reads as off";
+}
+
+TEST_F(CommandTest, LinesThatFitFollowSizeAndFontButNotColours)
+{
+    EXPECT_EQ(wi.flushLines, linesThatFit());
+    WinSetWindowPos(wi.hwndFrame, HWND_TOP, 10, 10, 600, 700, SWP_SIZE | SWP_MOVE);
+    pumpFor(50);
+    EXPECT_EQ(wi.flushLines, linesThatFit());
+
+    wi.flushLines = 7;
+    ULONG red = 0xFF0000;
+    WinSetPresParam(wi.hwndEdit, PP_FOREGROUNDCOLOR, sizeof red, &red);
+    pumpFor(20);
+    EXPECT_EQ(wi.flushLines, 7);
+
+    char font[] = "20.System VIO";
+    WinSetPresParam(wi.hwndEdit, PP_FONTNAMESIZE, sizeof font, font);
+    pumpFor(20);
+    EXPECT_EQ(wi.flushLines, linesThatFit());
+    EXPECT_NE(wi.flushLines, 7);
+}
+
+TEST_F(CommandTest, SearchLoadsOneDialogAndShowsItAgain)
+{
+    command(IDM_SEARCH);
+    const HWND dialog = wi.hwndFind;
+    ASSERT_NE(dialog, NULLHANDLE);
+    EXPECT_TRUE(WinIsWindowVisible(dialog));
+
+    WinShowWindow(dialog, FALSE);
+    command(IDM_SEARCH);
+    EXPECT_EQ(wi.hwndFind, dialog);
+    EXPECT_TRUE(WinIsWindowVisible(dialog));
+    const HWND entryField = WinWindowFromID(dialog, IDC_SEARCHTEXT);
+    EXPECT_TRUE(pumpUntil([=] { return WinQueryFocus(HWND_DESKTOP) == entryField; }, 2000));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The text view's window procedure: everything it does not handle goes on to the text
+// control's own procedure.
+#include "view/dispatchEdit.h"
+
+#include "platform/runtime.h"
+#include "resources/resourceIds.h"
+#include "sources/sources.h"
+#include "view/dispatchFind.h"
+
+namespace {
+
+LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOID())
+{
+    return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2));
+}
+
+// The string came from the heap as a character array and is the view's from the post on.
+void insertAndRelease(HWND hwnd, MPARAM text)
+{
+    WinSendMsg(hwnd, MLM_INSERT, text, MPVOID());
+    delete[] static_cast<char *>(PVOIDFROMMP(text));
+}
+
+// Appends the string of mp1 and up to flushLines more that wait in the queue, with refresh
+// off. A view whose cursor or selection ends before the end of its text holds: the user's
+// place and first visible line come back after the batch. Otherwise it follows, in page jumps
+// once at least 16 lines fit.
+MRESULT appendText(HWND hwnd, MPARAM mp1)
+{
+    WinSendMsg(hwnd, MLM_DISABLEREFRESH, MPVOID(), MPVOID());
+    IPT end = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
+    IPT maxSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL));
+    IPT minSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL));
+    IPT first = sendForLong(hwnd, MLM_QUERYFIRSTCHAR);
+    bool holding = end != 0 && end > maxSel;
+
+    if (holding) {
+        WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
+    }
+    insertAndRelease(hwnd, mp1);
+    LONG inserted = 1;
+    QMSG qmsg;
+    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_APPENDTEXT, PM_REMOVE)) {
+        insertAndRelease(hwnd, qmsg.mp1);
+        ++inserted;
+    }
+
+    if (holding) {
+        WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(first), MPVOID());
+        WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(minSel), MPFROMLONG(maxSel));
+    } else if (wi.flushLines > 15) {
+        LONG lastL = sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(sendForLong(hwnd, MLM_QUERYTEXTLENGTH)));
+        LONG firstL = sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(sendForLong(hwnd, MLM_QUERYFIRSTCHAR)));
+        if (lastL - firstL > wi.flushLines - 5) {
+            WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(end), MPVOID());
+        }
+    }
+    WinSendMsg(hwnd, MLM_ENABLEREFRESH, MPVOID(), MPVOID());
+    return MRFROMLONG(0);
+}
+
+void clearText(HWND hwnd)
+{
+    LONG length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
+    WinSendMsg(hwnd, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(length));
+}
+
+// The Clear on Restart switch is the item's check mark; without a menu it reads as off.
+ULONG clearOnRestartMark()
+{
+    HWND hwndMenu = WinWindowFromID(wi.hwndFrame, FID_MENU);
+    if (hwndMenu == NULLHANDLE) {
+        return 0;
+    }
+    return ULONGFROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE),
+                                  MPFROMSHORT(MIA_CHECKED)));
+}
+
+// The new runner ends the previous child itself; the view keeps no track of runners.
+MRESULT restartChildRunner(HWND hwnd)
+{
+    if (clearOnRestartMark() != 0) {
+        clearText(hwnd);
+    }
+    if (beginThread(restartChild, 65536, &wi) == static_cast<TID>(-1)) {
+        PSZ notice = newString("\n--could not start the child runner--\n");
+        if (!WinPostMsg(hwnd, UM_APPENDTEXT, MPFROMP(notice), MPVOID())) {
+            delete[] notice;
+        }
+    }
+    return MRFROMLONG(0);
+}
+
+// A font without a line height leaves the count as it was, rather than dividing by zero.
+void countLines(HWND hwnd)
+{
+    FATTRS fattrs{};
+    fattrs.usRecordLength = sizeof fattrs;
+    WinSendMsg(hwnd, MLM_QUERYFONT, MPFROMP(&fattrs), MPVOID());
+    RECTL rectl{};
+    WinQueryWindowRect(hwnd, &rectl);
+    if (fattrs.lMaxBaselineExt != 0) {
+        wi.flushLines = rectl.yTop / fattrs.lMaxBaselineExt;
+    }
+}
+
+void commandExit(HWND hwnd)
+{
+    WinPostMsg(hwnd, WM_CLOSE, MPVOID(), MPVOID());
+}
+
+// The usage text goes in front of everything and leaves the view holding at the top.
+void commandInfo(HWND hwnd)
+{
+    WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    WinSendMsg(hwnd, MLM_INSERT, MPFROMP(infoText), MPVOID());
+    WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+}
+
+void commandRestartChild(HWND hwnd)
+{
+    WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID());
+}
+
+void commandClear(HWND hwnd)
+{
+    clearText(hwnd);
+}
+
+// One dialog for the whole run: hidden by its Close button, shown again here. A failed load
+// leaves hwndFind null, so the next Search tries again.
+void commandSearch(HWND hwnd)
+{
+    if (wi.hwndFind == NULLHANDLE) {
+        wi.hwndFind = WinLoadDlg(HWND_DESKTOP, hwnd, dbgDispatchFind, NULLHANDLE, IDD_SEARCH, nullptr);
+        if (wi.hwndFind == NULLHANDLE) {
+            AbortDbg(wi.hwndFrame, hwnd, "create Dlg");
+        }
+        return;
+    }
+    WinShowWindow(wi.hwndFind, TRUE);
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(wi.hwndFind, IDC_SEARCHTEXT));
+    WinSendDlgItemMsg(wi.hwndFind, IDC_SEARCHTEXT, EM_SETSEL, MPFROM2SHORT(0, 32767), MPVOID());
+}
+
+void commandClearOnRestart(HWND)
+{
+    ULONG checkState = clearOnRestartMark();
+    WinSendMsg(WinWindowFromID(wi.hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE),
+               MPFROM2SHORT(MIA_CHECKED, checkState != 0 ? 0 : MIA_CHECKED));
+}
+
+struct Command {
+    USHORT id;
+    void (*action)(HWND hwnd);
+};
+
+const Command commands[] = {
+    {IDM_EXIT, commandExit},
+    {IDM_INFO, commandInfo},
+    {IDM_RESTARTCHILD, commandRestartChild},
+    {IDM_CLEAR, commandClear},
+    {IDM_SEARCH, commandSearch},
+    {IDM_CLEARONRESTART, commandClearOnRestart},
+};
+
+} // namespace
+
+MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case UM_APPENDTEXT:
+        return appendText(hwnd, mp1);
+    case UM_RESTARTCHILD:
+        return restartChildRunner(hwnd);
+    case WM_COMMAND:
+        for (const Command &command : commands) {
+            if (command.id == SHORT1FROMMP(mp1)) {
+                command.action(hwnd);
+                return MRFROMLONG(0);
+            }
+        }
+        break;
+    case WM_SIZE: {
+        MRESULT result = mleWindowProc(hwnd, msg, mp1, mp2);
+        countLines(hwnd);
+        return result;
+    }
+    case WM_PRESPARAMCHANGED:
+        if (ULONGFROMMP(mp1) == PP_FONTNAMESIZE) {
+            MRESULT result = mleWindowProc(hwnd, msg, mp1, mp2);
+            countLines(hwnd);
+            return result;
+        }
+        break;
+    }
+    return mleWindowProc(hwnd, msg, mp1, mp2);
+}
