@@ -1,0 +1,215 @@
+// Figures for the text control's model and its insert path: appending a million short lines the
+// way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
+// line, and searching 100 MB for a match at its very end.
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "platform/mle/mleWindow.h"
+#include "platform/mle/textModel.h"
+#include "platform/pm/window.h"
+#include "platform/pmwin.h"
+
+using mle::TextModel;
+using Offset = TextModel::Offset;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int appendedLines = 1000000;
+constexpr int batch = 40;
+constexpr Offset hundredMegabytes = 100LL << 20;
+const std::string shortLine = "abcdef\n"; // 7 bytes
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+void row(const char *what, double value, const char *unit, const char *target)
+{
+    std::printf("%-58s %12.3f %-6s %s\n", what, value, unit, target);
+}
+
+void appendThroughModel()
+{
+    TextModel model;
+    const auto start = Clock::now();
+    for (int i = 0; i < appendedLines; ++i)
+        model.insert(model.length(), shortLine);
+    row("append 1,000,000 lines of 7 bytes (model)", secondsSince(start), "s", "< 0.3 s");
+}
+
+// The view's append protocol, message for message, against a real control.
+void appendThroughControl(HWND mle)
+{
+    const auto start = Clock::now();
+    for (int done = 0; done < appendedLines; done += batch) {
+        WinSendMsg(mle, MLM_DISABLEREFRESH, nullptr, nullptr);
+        const LONG end = LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr));
+        const LONG maxSel = LONGFROMMR(WinSendMsg(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL), nullptr));
+        WinSendMsg(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL), nullptr);
+        WinSendMsg(mle, MLM_QUERYFIRSTCHAR, nullptr, nullptr);
+        if (end != 0 && end > maxSel)
+            WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
+        for (int i = 0; i < batch; ++i)
+            WinSendMsg(mle, MLM_INSERT, MPFROMP(shortLine.c_str()), nullptr);
+        const LONG last = LONGFROMMR(WinSendMsg(mle, MLM_LINEFROMCHAR,
+                                                MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))), nullptr));
+        const LONG first = LONGFROMMR(WinSendMsg(mle, MLM_LINEFROMCHAR,
+                                                 MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYFIRSTCHAR, nullptr, nullptr))), nullptr));
+        if (last - first > batch - 5)
+            WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(end), nullptr);
+        WinSendMsg(mle, MLM_ENABLEREFRESH, nullptr, nullptr);
+    }
+    const double inserting = secondsSince(start);
+    QApplication::processEvents();
+    const auto painting = Clock::now();
+    pm::findWindow(mle)->widget->repaint();
+    row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
+    row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
+}
+
+void growthTable()
+{
+    std::printf("\n%-10s %22s %22s\n", "text MB", "lineFromOffset ns", "insert at start us");
+    TextModel model;
+    std::mt19937_64 random(7);
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += shortLine;
+    for (Offset target : {Offset{1} << 20, Offset{10} << 20, Offset{25} << 20, Offset{50} << 20, hundredMegabytes}) {
+        while (model.length() < target)
+            model.insert(model.length(), block);
+        constexpr int lookups = 200000;
+        Offset sink = 0;
+        auto start = Clock::now();
+        for (int i = 0; i < lookups; ++i)
+            sink += model.lineFromOffset(static_cast<Offset>(random() % static_cast<std::uint64_t>(model.length())));
+        const double lookupNs = secondsSince(start) * 1e9 / lookups;
+        constexpr int inserts = 2000;
+        start = Clock::now();
+        for (int i = 0; i < inserts; ++i)
+            model.insert(0, "start\n");
+        const double insertUs = secondsSince(start) * 1e6 / inserts;
+        std::printf("%-10lld %22.1f %22.2f%s\n", static_cast<long long>(model.length() >> 20), lookupNs, insertUs,
+                    sink == 42 ? " " : "");
+    }
+}
+
+void memoryTable()
+{
+    std::printf("\n%-34s %12s %12s %12s\n", "memory", "text MB", "RSS MB", "budget MB");
+    for (std::size_t lineLength : {7u, 80u}) {
+        const std::string line = std::string(lineLength - 1, 'm') + "\n";
+        const long before = residentKilobytes();
+        auto *model = new TextModel;
+        Offset lines = 0;
+        while (model->length() < hundredMegabytes) {
+            model->insert(model->length(), line);
+            ++lines;
+        }
+        const double rss = static_cast<double>(residentKilobytes() - before) / 1024.0;
+        const double text = static_cast<double>(model->length()) / (1 << 20);
+        const double budget = text + 16.0 * static_cast<double>(lines) / (1 << 20);
+        char what[64];
+        std::snprintf(what, sizeof what, "100 MB of %zu-byte lines", lineLength);
+        std::printf("%-34s %12.1f %12.1f %12.1f\n", what, text, rss, budget);
+        delete model;
+    }
+}
+
+void searchTable()
+{
+    TextModel model;
+    const std::string line = "the quick brown fox 0123456789\n";
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += line;
+    while (model.length() < hundredMegabytes)
+        model.insert(model.length(), block);
+    model.insert(model.length(), "a Needle at the end\n");
+    std::printf("\n");
+    for (bool caseSensitive : {true, false}) {
+        const auto start = Clock::now();
+        const Offset found = model.find(caseSensitive ? "Needle" : "nEEDLE", 0, model.length(), caseSensitive);
+        const double seconds = secondsSince(start);
+        row(caseSensitive ? "search 100 MB, match at the end, case-sensitive"
+                          : "search 100 MB, match at the end, folding case",
+            seconds, found > 0 ? "s" : "s MISS", "< 0.2 s");
+    }
+}
+
+// Paint time of a full view whose lines are 1 MB long, at the start and scrolled to their ends.
+void paintTable(HWND mle, QWidget &host)
+{
+    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+    const std::string wide = std::string(1 << 20, 'w') + "\tEND\n";
+    for (int i = 0; i < 40; ++i)
+        WinSendMsg(mle, MLM_INSERT, MPFROMP(wide.c_str()), nullptr);
+    auto paints = [&](const char *what) {
+        constexpr int rounds = 50;
+        host.repaint();
+        const auto start = Clock::now();
+        for (int i = 0; i < rounds; ++i)
+            host.repaint();
+        row(what, secondsSince(start) * 1e3 / rounds, "ms", "one frame: 16 ms");
+    };
+    std::printf("\n");
+    WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(0), nullptr);
+    WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    paints("paint 40 lines of 1 MB, at their start");
+    char end[] = "END";
+    MLE_SEARCHDATA data{28, end, nullptr, 3, 0, 0, -1, 0};
+    WinSendMsg(mle, MLM_SEARCH, MPFROMLONG(MLFSEARCH_SELECTMATCH | MLFSEARCH_CASESENSITIVE), MPFROMP(&data));
+    paints("paint 40 lines of 1 MB, scrolled to their end");
+}
+
+} // namespace
+
+// With an argument (append, paint, growth, memory, search) only that part runs.
+int main(int argc, char **argv)
+{
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto wanted = [&](const char *part) { return only.empty() || only == part; };
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const HAB hab = WinInitialize(0);
+    WinCreateMsgQueue(hab, 1000);
+    QWidget host;
+    host.resize(800, 600);
+    const HWND mle = pm::createMleWindow(&host, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT,
+                                         MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY | WS_VISIBLE);
+    pm::findWindow(mle)->widget->setGeometry(0, 0, 800, 600);
+    host.show();
+    QApplication::processEvents();
+
+    std::printf("%-58s %12s %-6s %s\n", "measure", "value", "unit", "target");
+    if (wanted("append")) {
+        appendThroughModel();
+        appendThroughControl(mle);
+    }
+    if (wanted("paint"))
+        paintTable(mle, host);
+    if (wanted("growth"))
+        growthTable();
+    if (wanted("memory"))
+        memoryTable();
+    if (wanted("search"))
+        searchTable();
+    return 0;
+}

@@ -1,0 +1,117 @@
+// The painted, read-only text view behind a WC_MLE window: the model, a selection (anchor and
+// cursor), the first visible line and the horizontal offset, and the user's mouse and keys.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/mle/lineWalk.h"
+#include "platform/mle/textModel.h"
+#include "platform/os2def.h"
+
+namespace mle {
+
+class MleView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using Offset = TextModel::Offset;
+    using Line = TextModel::Line;
+
+    MleView(QWidget *parent, ULONG style);
+
+    void setPmHandle(HWND hwnd) { hwnd_ = hwnd; }
+    HWND pmHandle() const { return hwnd_; }
+    const TextModel &model() const { return model_; }
+
+    // Inserts at the selection's high end and leaves an empty selection behind the new text.
+    Offset insertText(std::string_view bytes);
+    Offset removeText(Offset start, Offset count);
+    void setSelection(Offset anchor, Offset cursor);
+    Offset anchor() const { return anchor_; }
+    Offset cursor() const { return cursor_; }
+    Offset firstChar() const { return model_.offsetOfLine(firstLine_); }
+    void setFirstChar(Offset offset);
+    void disableRefresh() { ++refreshOff_; }
+    void enableRefresh();
+    bool refreshEnabled() const { return refreshOff_ == 0; }
+    // The match's offset or -1; with select the match becomes the selection and is brought into sight.
+    Offset search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select);
+    int lineSpacing() const { return lineSpacing_; }
+    int averageCharWidth() const { return averageCharWidth_; }
+    int wholeVisibleLines() const;
+
+    void selectAll();
+    void copyToClipboard();
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    struct LineMarks {
+        Offset start;
+        Offset end;
+        std::vector<std::pair<Offset, qreal>> marks; // (offset, x) every few KiB
+    };
+
+    void fontChanged();
+    void measureViewport();
+    void refresh();
+    void syncScrollBars();
+    Line lastFirstLine() const;
+    void scrollToLine(Line line);
+    void scrollToX(int x);
+    int contentWidth() const;
+    void ensureCursorVisible();
+    void userMove(Offset to, bool extend);
+    void publishSelection();
+    void forgetMarks(Offset from);
+    std::pair<Offset, qreal> walkStart(Offset lineStart, Offset lineEnd, Offset offset, qreal x);
+    qreal xOf(Offset offset);
+    Offset offsetAtX(Line line, qreal x);
+    Offset offsetAt(QPoint viewportPos);
+    Offset previousChar(Offset offset) const;
+    Offset nextChar(Offset offset) const;
+    std::pair<Offset, Offset> wordAround(Offset offset) const;
+    void dragTo(QPoint viewportPos);
+
+    TextModel model_;
+    GlyphWidths widths_;
+    std::vector<LineMarks> marks_;
+    HWND hwnd_ = 0;
+    Offset anchor_ = 0;
+    Offset cursor_ = 0;
+    Line firstLine_ = 0;
+    int hOffset_ = 0;
+    int paintedWidth_ = 0;      // widest line painted so far, in pixels
+    int contentWidthShown_ = 0; // the width the horizontal scroll bar was last set for
+    int refreshOff_ = 0;
+    int lineSpacing_ = 1;
+    int visibleLines_ = 1;
+    int ascent_ = 0;
+    int averageCharWidth_ = 1;
+    qreal goalX_ = -1; // kept across up/down moves
+    bool syncing_ = false;
+    bool syncPending_ = false;
+    bool dragging_ = false;
+    int wheelRemainder_ = 0;
+    QPoint dragPos_;
+    QBasicTimer autoScroll_;
+};
+
+} // namespace mle
