@@ -1,0 +1,18 @@
+// Keyboard accelerators of frame windows: keys are translated into WM_COMMAND before the
+// focused control sees them.
+#pragma once
+
+#include <Qt>
+
+#include "platform/pmwin.h"
+#include "platform/resourceTypes.h"
+
+namespace pm {
+
+// The first entry of the table that this key with exactly these modifiers selects, or null.
+const ACCEL *findAccelerator(const ACCEL_TABLE &table, int qtKey, Qt::KeyboardModifiers modifiers);
+
+// Installs, once, the application-wide translation for every frame with an accelerator table.
+void installAcceleratorTranslation();
+
+} // namespace pm

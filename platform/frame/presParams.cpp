@@ -1,0 +1,75 @@
+// Presentation parameters: a window's font and colours. The window hears of each change
+// through WM_PRESPARAMCHANGED.
+#include <QPalette>
+#include <QWidget>
+#include <cstring>
+#include <initializer_list>
+
+#include "platform/frame/fontNameSize.h"
+#include "platform/pm/handles.h"
+#include "platform/pm/window.h"
+
+namespace {
+
+QColor colourOf(const void *value)
+{
+    ULONG rgb = 0;
+    std::memcpy(&rgb, value, sizeof rgb);
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+}
+
+void setColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorRole role : roles)
+        palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
+{
+    const auto window = pm::findWindow(hwnd);
+    if (!window || !window->widget) {
+        pm::setLastError("invalid window handle: ");
+        return FALSE;
+    }
+    if (!pm::isQtThread()) {
+        pm::setLastError("presentation parameter set from a thread without the window system: ");
+        return FALSE;
+    }
+    if (!pbParam) {
+        pm::setLastError("presentation parameter without a value: ");
+        return FALSE;
+    }
+    QWidget *widget = window->widget.data();
+    switch (id) {
+    case PP_FONTNAMESIZE: {
+        const auto *text = static_cast<const char *>(pbParam);
+        const auto font = pm::fontFromNameSize(std::string_view(text, strnlen(text, cbParam)));
+        if (!font) {
+            pm::setLastError("font name and size not understood: ");
+            return FALSE;
+        }
+        widget->setFont(*font);
+        break;
+    }
+    case PP_FOREGROUNDCOLOR:
+    case PP_BACKGROUNDCOLOR:
+        if (cbParam != sizeof(ULONG)) {
+            pm::setLastError("a colour takes four bytes: ");
+            return FALSE;
+        }
+        if (id == PP_FOREGROUNDCOLOR)
+            setColour(widget, {QPalette::WindowText, QPalette::Text}, colourOf(pbParam));
+        else
+            setColour(widget, {QPalette::Window, QPalette::Base}, colourOf(pbParam));
+        break;
+    default:
+        pm::setLastError("presentation parameter not supported: ");
+        return FALSE;
+    }
+    WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(static_cast<long>(id)), MPVOID());
+    return TRUE;
+}

@@ -1,0 +1,91 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "tests/frame/frameFixture.h"
+
+namespace {
+
+class MenuTest : public FrameTest {
+protected:
+    HWND menu() const { return WinWindowFromID(frame, FID_MENU); }
+    QMenuBar *bar() const { return qobject_cast<QMenuBar *>(pm::findWindow(menu())->widget.data()); }
+    QList<QAction *> options() const { return bar()->actions().at(0)->menu()->actions(); }
+
+    USHORT query(USHORT id, bool includeSubmenus, USHORT mask = 0xFFFF) const
+    {
+        return SHORT1FROMMR(WinSendMsg(menu(), MM_QUERYITEMATTR, MPFROM2SHORT(id, includeSubmenus), MPFROMSHORT(mask)));
+    }
+};
+
+TEST_F(MenuTest, ShowsTheOptionsWithMnemonicsShortcutTextsAndInitialStates)
+{
+    ASSERT_NE(menu(), NULLHANDLE);
+    ASSERT_EQ(bar()->actions().size(), 1);
+    EXPECT_EQ(bar()->actions().at(0)->text(), "&Options");
+
+    struct Item {
+        const char *text;
+        bool enabled;
+        bool checked;
+    };
+    const Item expected[] = {
+        {"&Info", true, false},
+        {"&Clear\tCtrl+C", true, false},
+        {"&Restart Child\tCtrl+R", false, false},
+        {"C&lear on Restart", false, true}, // greyed, and keeps its mark
+        {"&Search\tCtrl-S", true, false},
+        {"E&xit\tF3", true, false},
+    };
+    ASSERT_EQ(options().size(), static_cast<qsizetype>(std::size(expected)));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        const QAction *action = options().at(static_cast<qsizetype>(i));
+        EXPECT_EQ(action->text(), expected[i].text);
+        EXPECT_EQ(action->isEnabled(), expected[i].enabled);
+        EXPECT_EQ(action->isChecked(), expected[i].checked);
+        EXPECT_TRUE(action->shortcut().isEmpty()) << "Qt must not handle the keys itself";
+    }
+    EXPECT_EQ(query(IDM_RESTARTCHILD, true), MIA_DISABLED);
+    EXPECT_EQ(query(IDM_CLEARONRESTART, true), MIA_DISABLED | MIA_CHECKED);
+    EXPECT_EQ(query(IDM_CLEARONRESTART, true, MIA_CHECKED), MIA_CHECKED);
+    EXPECT_EQ(query(IDM_INFO, true), 0);
+}
+
+TEST_F(MenuTest, SetAndQueryItemAttributesRoundTrip)
+{
+    // Enabling both child items, then taking the check mark off, as the program does.
+    EXPECT_TRUE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_RESTARTCHILD, TRUE), MPFROM2SHORT(MIA_DISABLED, 0)));
+    EXPECT_TRUE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROM2SHORT(MIA_DISABLED, 0)));
+    EXPECT_EQ(query(IDM_RESTARTCHILD, true), 0);
+    EXPECT_EQ(query(IDM_CLEARONRESTART, true), MIA_CHECKED) << "a mask leaves the other bits alone";
+    EXPECT_TRUE(options().at(2)->isEnabled());
+
+    EXPECT_TRUE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROM2SHORT(MIA_CHECKED, 0)));
+    EXPECT_EQ(query(IDM_CLEARONRESTART, true, MIA_CHECKED), 0);
+    EXPECT_FALSE(options().at(3)->isChecked());
+    EXPECT_TRUE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE),
+                           MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED)));
+    EXPECT_TRUE(options().at(3)->isChecked());
+
+    // Without submenus only the bar's own item is found.
+    EXPECT_FALSE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEAR, FALSE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)));
+    EXPECT_EQ(query(IDM_CLEAR, true), 0);
+    EXPECT_TRUE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_OPTIONS, FALSE), MPFROM2SHORT(MIA_DISABLED, MIA_DISABLED)));
+    EXPECT_EQ(query(IDM_OPTIONS, false), MIA_DISABLED);
+    EXPECT_FALSE(WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(19, TRUE), MPFROM2SHORT(MIA_DISABLED, 0)));
+}
+
+TEST_F(MenuTest, APickReachesTheClientAndLeavesTheCheckMarkToTheProgram)
+{
+    WinSendMsg(menu(), MM_SETITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROM2SHORT(MIA_DISABLED, 0));
+    options().at(3)->trigger();
+    ASSERT_TRUE(pumpUntil([] { return !received().empty(); }, 2000));
+    EXPECT_EQ(received()[0].msg, WM_COMMAND);
+    EXPECT_EQ(received()[0].mp1, IDM_CLEARONRESTART);
+    EXPECT_EQ(received()[0].mp2, ULONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE)));
+    EXPECT_TRUE(options().at(3)->isChecked());
+    EXPECT_EQ(query(IDM_CLEARONRESTART, true, MIA_CHECKED), MIA_CHECKED);
+}
+
+} // namespace
