@@ -274,6 +274,7 @@ constexpr ULONG MB_OK = 0x0000;
 constexpr ULONG MB_CANCEL = 0x0006;
 constexpr ULONG MB_CUACRITICAL = 0x0040;
 constexpr ULONG MB_MOVEABLE = 0x4000;
+constexpr ULONG MBID_OK = 1;
 constexpr ULONG MBID_CANCEL = 2;
 constexpr ULONG MBID_ERROR = 0xFFFF;
 ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);

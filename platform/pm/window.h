@@ -39,10 +39,16 @@ void destroyWindowRecord(HWND hwnd);
 HWND windowFromWidget(const QWidget *widget);
 // Children in creation order (parent == hwnd).
 std::vector<HWND> childWindows(HWND hwnd);
+// Parent and owner change under the table's lock, so other threads read them through these.
+// The parent (wantOwner false) or owner of a window; NULLHANDLE for an unknown handle.
+HWND windowRelative(HWND hwnd, bool wantOwner);
+// Moves the record under a new parent (the widget stays where it is); false for an unknown handle.
+bool setWindowParent(HWND hwnd, HWND parent);
 
 // Records the calling thread's last failure for WinGetErrorInfo. The text is the message as a
 // report shows it, followed directly by the caller's step name, so it ends in ": ".
 void setLastError(const std::string &text);
+void setLastError(const char *text);
 
 // Rings the display's bell, from any thread.
 void ringBell();

@@ -1,0 +1,11 @@
+// Anchor blocks: one per thread that called WinInitialize.
+#pragma once
+
+#include "platform/os2def.h"
+
+namespace pm {
+
+// True when hab is the calling thread's anchor block.
+bool isCurrentAnchorBlock(HAB hab);
+
+} // namespace pm

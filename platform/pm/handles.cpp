@@ -1,0 +1,25 @@
+#include "platform/pm/handles.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <unistd.h>
+
+namespace pm {
+
+LHANDLE nextHandle()
+{
+    // Well above the special windows HWND_DESKTOP..HWND_BOTTOM.
+    static std::atomic<LHANDLE> next{0x10000};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool isMainThread() { return gettid() == getpid(); }
+
+bool isQtThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app != nullptr && app->thread() == QThread::currentThread();
+}
+
+} // namespace pm

@@ -1,0 +1,153 @@
+// Queues and the message loop.
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "platform/pm/anchorBlock.h"
+#include "platform/pm/messageQueue.h"
+#include "platform/pm/window.h"
+
+namespace {
+
+constexpr std::size_t DEFAULT_QUEUE_SIZE = 50;
+// Under a flood of posts Qt still handles input and paints at display rate.
+constexpr std::chrono::milliseconds QT_PASS_INTERVAL{16};
+
+QMSG makeMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    QMSG message{};
+    message.hwnd = hwnd;
+    message.msg = msg;
+    message.mp1 = mp1;
+    message.mp2 = mp2;
+    message.time = pm::messageTime();
+    return message;
+}
+
+std::shared_ptr<pm::MessageQueue> callersQueue()
+{
+    auto queue = pm::currentQueue();
+    if (!queue)
+        pm::setLastError("no message queue on this thread: ");
+    return queue;
+}
+
+// Qt's events, from the loop. A deleteLater() that a window procedure called outside any Qt
+// event would wait for a Qt event loop, which never runs here: with no procedure on the stack
+// nothing can still use such an object, so it is deleted now.
+void runQt(pm::MessageQueue &queue, QEventLoop::ProcessEventsFlags flags)
+{
+    if (!pm::insideWindowProc())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(flags);
+    queue.lastQtPass = std::chrono::steady_clock::now();
+}
+
+} // namespace
+
+HMQ WinCreateMsgQueue(HAB hab, LONG cmsg)
+{
+    if (!pm::isCurrentAnchorBlock(hab)) {
+        pm::setLastError("invalid anchor block handle: ");
+        return NULLHANDLE;
+    }
+    if (cmsg < 0) {
+        pm::setLastError("invalid message queue size: ");
+        return NULLHANDLE;
+    }
+    const auto queue = pm::createQueue(cmsg == 0 ? DEFAULT_QUEUE_SIZE : static_cast<std::size_t>(cmsg));
+    if (!queue)
+        return NULLHANDLE;
+    queue->lastQtPass = std::chrono::steady_clock::now();
+    return queue->handle();
+}
+
+BOOL WinDestroyMsgQueue(HMQ hmq)
+{
+    if (!pm::destroyQueue(hmq)) {
+        pm::setLastError("invalid message queue handle: ");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    std::shared_ptr<pm::MessageQueue> queue;
+    if (hwnd == NULLHANDLE) {
+        queue = pm::currentQueue();
+    } else {
+        const auto window = pm::findWindow(hwnd);
+        if (!window) {
+            pm::setLastError("invalid window handle: ");
+            return FALSE;
+        }
+        queue = pm::queueOfThread(window->thread);
+    }
+    if (!queue) {
+        pm::setLastError("the window's thread has no message queue: ");
+        return FALSE;
+    }
+    if (!queue->post(makeMessage(hwnd, msg, mp1, mp2))) {
+        pm::setLastError("message queue full: ");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    const auto window = pm::findWindow(hwnd);
+    if (!window) {
+        pm::setLastError("invalid window handle: ");
+        return nullptr;
+    }
+    const QMSG message = makeMessage(hwnd, msg, mp1, mp2);
+    if (window->thread == std::this_thread::get_id())
+        return pm::callWindowProc(message);
+    const auto queue = pm::queueOfThread(window->thread);
+    if (!queue) {
+        pm::setLastError("the window's thread has no message queue: ");
+        return nullptr;
+    }
+    return queue->send(message);
+}
+
+BOOL WinGetMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast)
+{
+    const auto queue = callersQueue();
+    if (!queue)
+        return FALSE;
+    const pm::MessageFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
+    for (;;) {
+        if (queue->drivesQt() && std::chrono::steady_clock::now() - queue->lastQtPass >= QT_PASS_INTERVAL)
+            runQt(*queue, QEventLoop::AllEvents);
+        queue->handleSent();
+        if (queue->takeOrArm(*pqmsg, filter))
+            return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+        if (queue->closed()) {
+            *pqmsg = QMSG{};
+            return FALSE;
+        }
+        if (queue->drivesQt()) {
+            runQt(*queue, QEventLoop::WaitForMoreEvents);
+        } else {
+            queue->waitArmed();
+        }
+    }
+}
+
+BOOL WinPeekMsg(HAB, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl)
+{
+    const auto queue = callersQueue();
+    if (!queue)
+        return FALSE;
+    queue->handleSent();
+    const pm::MessageFilter filter{hwndFilter, msgFilterFirst, msgFilterLast};
+    return queue->take(*pqmsg, filter, (fl & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+MRESULT WinDispatchMsg(HAB, PQMSG pqmsg)
+{
+    // A message for a window destroyed since it was posted finds no record and is dropped.
+    return pm::callWindowProc(*pqmsg);
+}

@@ -1,0 +1,283 @@
+#include "platform/pm/messageQueue.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <algorithm>
+#include <shared_mutex>
+
+#include "platform/pm/handles.h"
+#include "platform/pm/window.h"
+
+namespace pm {
+namespace {
+
+// Messages sent to the Qt thread are handled from a Qt event, so that they are answered also
+// while Qt runs a loop of its own (a menu, a modal box), not only inside WinGetMsg.
+class SendPump : public QObject {
+public:
+    explicit SendPump(MessageQueue *queue) : queue_(queue) {}
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        queue_->handleSent();
+        return true;
+    }
+
+private:
+    MessageQueue *queue_;
+};
+
+struct QueueRegistry {
+    std::shared_mutex lock;
+    std::vector<std::shared_ptr<MessageQueue>> queues; // one per thread that made one: a few
+};
+
+QueueRegistry &registry()
+{
+    static QueueRegistry instance;
+    return instance;
+}
+
+} // namespace
+
+MessageQueue::MessageQueue(HMQ handle, std::size_t capacity)
+    : handle_(handle), owner_(std::this_thread::get_id()), capacity_(capacity),
+      dispatcher_(isQtThread() ? QAbstractEventDispatcher::instance() : nullptr), ring_(capacity)
+{
+    if (dispatcher_ != nullptr)
+        sendPump_ = new SendPump(this);
+}
+
+MessageQueue::~MessageQueue() = default;
+
+bool MessageQueue::post(const QMSG &msg)
+{
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        if (closed_)
+            return false;
+        // The owner's own posts are never refused: it cannot drain its queue while it retries,
+        // and what it posts to itself (menu picks, accelerators, WM_CLOSE, WM_QUIT) must not be
+        // lost while reader threads keep the queue full. Only other threads see the capacity.
+        if (count_ >= capacity_ && std::this_thread::get_id() != owner_)
+            return false;
+        pushLocked(msg);
+        ++arrivals_;
+        wake = armed_;
+        armed_ = false;
+    }
+    wakeOwner(wake);
+    return true;
+}
+
+MRESULT MessageQueue::send(const QMSG &msg)
+{
+    SendRequest request{msg};
+    std::unique_lock guard(lock_);
+    if (closed_)
+        return nullptr;
+    sent_.push_back(&request);
+    ++arrivals_;
+    if (sendPump_ != nullptr) {
+        // Under the lock: close() deletes the pump only after it has set closed_.
+        QCoreApplication::postEvent(sendPump_, new QEvent(QEvent::User));
+    } else if (armed_) {
+        armed_ = false;
+        arrived_.notify_one();
+    }
+    answered_.wait(guard, [&] { return request.done; });
+    return request.result;
+}
+
+void MessageQueue::handleSent()
+{
+    std::unique_lock guard(lock_);
+    while (!sent_.empty()) {
+        SendRequest *request = sent_.front();
+        sent_.pop_front();
+        guard.unlock();
+        const MRESULT result = callWindowProc(request->msg);
+        guard.lock();
+        request->result = result;
+        request->done = true;
+        answered_.notify_all();
+    }
+}
+
+bool MessageQueue::take(QMSG &msg, const MessageFilter &filter, bool remove)
+{
+    std::lock_guard guard(lock_);
+    for (std::size_t index = 0; index < count_; ++index) {
+        if (!filter.matches(atLocked(index)))
+            continue;
+        msg = atLocked(index);
+        if (remove)
+            removeAtLocked(index);
+        return true;
+    }
+    return false;
+}
+
+bool MessageQueue::takeOrArm(QMSG &msg, const MessageFilter &filter)
+{
+    std::lock_guard guard(lock_);
+    for (std::size_t index = 0; index < count_; ++index) {
+        if (filter.matches(atLocked(index))) {
+            msg = atLocked(index);
+            removeAtLocked(index);
+            armed_ = false;
+            return true;
+        }
+    }
+    armed_ = !closed_ && sent_.empty();
+    armedAt_ = arrivals_;
+    return false;
+}
+
+void MessageQueue::waitArmed()
+{
+    std::unique_lock guard(lock_);
+    arrived_.wait(guard, [&] { return arrivals_ != armedAt_ || closed_ || !sent_.empty(); });
+    armed_ = false;
+}
+
+void MessageQueue::close()
+{
+    QObject *pump = nullptr;
+    {
+        std::lock_guard guard(lock_);
+        closed_ = true;
+        for (SendRequest *request : sent_)
+            request->done = true;
+        sent_.clear();
+        count_ = 0;
+        pump = std::exchange(sendPump_, nullptr);
+        answered_.notify_all();
+        arrived_.notify_all();
+    }
+    delete pump;
+}
+
+bool MessageQueue::closed() const
+{
+    std::lock_guard guard(lock_);
+    return closed_;
+}
+
+void MessageQueue::pushLocked(const QMSG &msg)
+{
+    if (count_ == ring_.size()) {
+        // Only the owner gets here; unroll the ring into a larger one.
+        std::vector<QMSG> larger(ring_.size() * 2);
+        for (std::size_t index = 0; index < count_; ++index)
+            larger[index] = atLocked(index);
+        ring_.swap(larger);
+        head_ = 0;
+    }
+    ring_[(head_ + count_) % ring_.size()] = msg;
+    ++count_;
+}
+
+void MessageQueue::removeAtLocked(std::size_t index)
+{
+    const std::size_t size = ring_.size();
+    for (std::size_t at = index; at > 0; --at)
+        ring_[(head_ + at) % size] = ring_[(head_ + at - 1) % size];
+    head_ = (head_ + 1) % size;
+    --count_;
+}
+
+void MessageQueue::wakeOwner(bool wake)
+{
+    if (!wake)
+        return;
+    if (dispatcher_ != nullptr)
+        dispatcher_->wakeUp();
+    else
+        arrived_.notify_one();
+}
+
+std::shared_ptr<MessageQueue> queueOfThread(std::thread::id thread)
+{
+    std::shared_lock guard(registry().lock);
+    for (const auto &queue : registry().queues) {
+        if (queue->owner() == thread)
+            return queue;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<MessageQueue> currentQueue() { return queueOfThread(std::this_thread::get_id()); }
+
+std::shared_ptr<MessageQueue> queueOfHandle(HMQ hmq)
+{
+    std::shared_lock guard(registry().lock);
+    for (const auto &queue : registry().queues) {
+        if (queue->handle() == hmq)
+            return queue;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<MessageQueue> createQueue(std::size_t capacity)
+{
+    std::unique_lock guard(registry().lock);
+    const auto self = std::this_thread::get_id();
+    if (std::any_of(registry().queues.begin(), registry().queues.end(),
+                    [&](const auto &queue) { return queue->owner() == self; })) {
+        setLastError("this thread has a message queue already: ");
+        return nullptr;
+    }
+    auto queue = std::make_shared<MessageQueue>(nextHandle(), capacity);
+    registry().queues.push_back(queue);
+    return queue;
+}
+
+bool destroyQueue(HMQ hmq)
+{
+    std::shared_ptr<MessageQueue> queue;
+    {
+        std::unique_lock guard(registry().lock);
+        auto &queues = registry().queues;
+        const auto found = std::find_if(queues.begin(), queues.end(), [&](const auto &candidate) {
+            return candidate->handle() == hmq && candidate->owner() == std::this_thread::get_id();
+        });
+        if (found == queues.end())
+            return false;
+        queue = *found;
+        queues.erase(found);
+    }
+    queue->close();
+    return true;
+}
+
+namespace {
+thread_local int procedureDepth = 0;
+}
+
+MRESULT callWindowProc(const QMSG &msg)
+{
+    const std::shared_ptr<Window> window = findWindow(msg.hwnd);
+    if (!window)
+        return nullptr;
+    const PFNWP proc = window->proc.load();
+    if (proc == nullptr)
+        return nullptr;
+    ++procedureDepth;
+    const MRESULT result = proc(msg.hwnd, msg.msg, msg.mp1, msg.mp2);
+    --procedureDepth;
+    return result;
+}
+
+bool insideWindowProc() { return procedureDepth > 0; }
+
+ULONG messageTime()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+} // namespace pm
