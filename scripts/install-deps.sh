@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
   libgtest-dev googletest
   xvfb openbox xdotool xclip x11-utils x11-apps imagemagick
-  fonts-dejavu-core fontconfig procps
+  fonts-dejavu-core fontconfig procps python3
 )
 
 missing=()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs every benchmark: installs the peers it compares against, builds, starts an X server and a
+# window manager of its own on a free display, runs the side-by-side harness and the text-model
+# benchmark, prints the table and puts it into docs/PERFORMANCE.md. About ten minutes.
+#   scripts/bench.sh            BUILD_DIR=... RUNS=3 PEER_TIMEOUT=40 to change the defaults
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+runs=${RUNS:-3}
+peerTimeout=${PEER_TIMEOUT:-40}
+
+"$root/scripts/install-deps.sh"
+peers=(xterm zenity yad)
+missing=()
+for p in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" -j2 strimble strimble-reaper bench_text_model >/dev/null
+
+work=$(mktemp -d /tmp/strimble-bench.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+
+echo "side by side on $DISPLAY, $runs rounds (a few minutes)" >&2
+python3 "$root/bench/sideBySide.py" --strimble "$build/bin/strimble" --runs "$runs" \
+  --timeout "$peerTimeout" --json "$work/figures.json" &
+pids+=($!)
+wait "${pids[-1]}"
+
+echo "text model" >&2
+"$build/bin/bench_text_model" >"$work/textModel.txt"
+
+python3 "$root/bench/table.py" --json "$work/figures.json" --text-model "$work/textModel.txt" \
+  --doc "$root/docs/PERFORMANCE.md"

@@ -1,0 +1,305 @@
+# Shared helpers of the end-to-end cases: an X server with a window manager of our own, the
+# real binary driven by real key events, what the window shows read back through the clipboard.
+# Sourced by run_case.sh; every helper reports through fail, which ends the case.
+
+E2E_SCREEN_W=1024
+E2E_SCREEN_H=768
+E2E_PIDS=()
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+note() {
+  echo "-- $*" >&2
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 50 ms; false when it never succeeded.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  while ! "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.05
+  done
+}
+
+# Background processes of the case, ended (children first) when the case ends.
+track() {
+  E2E_PIDS+=("$@")
+}
+
+# Another server ending at the same moment can take the socket of a display number that was
+# just handed out; a fresh server on a fresh number settles that.
+start_x() {
+  local attempt
+  for attempt in 1 2 3; do
+    try_start_x && return 0
+    note "X server or window manager did not come up (attempt $attempt)"
+    stop_x
+  done
+  fail "no X server with a window manager: $(cat "$E2E_WORK/xvfb.log" "$E2E_WORK/openbox.log")"
+}
+
+try_start_x() {
+  local fdfile="$E2E_WORK/displayfd"
+  : >"$fdfile"
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
+    3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_XVFB=$!
+  wait_until 20 grep -q . "$fdfile" || return 1
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  wait_until 10 xprop -root >/dev/null 2>&1 || return 1
+  openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+  E2E_WM=$!
+  wait_until 20 wm_ready
+}
+
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_FRAME_EXTENTS
+}
+
+stop_x() {
+  [ -n "${E2E_WM:-}" ] && kill "$E2E_WM" 2>/dev/null
+  [ -n "${E2E_XVFB:-}" ] && kill "$E2E_XVFB" 2>/dev/null
+  wait 2>/dev/null
+  E2E_WM=
+  E2E_XVFB=
+}
+
+# start_strimble ARGS...: starts the binary, sets SPID and WID (its visible main window).
+start_strimble() {
+  next_log
+  "$STRIMBLE" "$@" </dev/null >"$SLOG" 2>&1 &
+  launched "$@"
+}
+
+# start_strimble_piped 'PRODUCER' ARGS...: the same, with standard input piped from PRODUCER.
+start_strimble_piped() {
+  local producer=$1
+  shift
+  next_log
+  bash -c "$producer" | "$STRIMBLE" "$@" >"$SLOG" 2>&1 &
+  launched "$@"
+}
+
+next_log() {
+  E2E_RUNS=$((${E2E_RUNS:-0} + 1))
+  SLOG="$E2E_WORK/strimble.$E2E_RUNS.log"
+}
+
+launched() {
+  SPID=$!
+  track "$SPID"
+  WID=$(find_window "$SPID") || fail "no window of strimble $* (log: $(cat "$SLOG"))"
+}
+
+# find_window PID: the visible top-level window of PID whose title begins with "Strimble".
+find_window() {
+  local pid=$1 deadline=$((SECONDS + 30)) w
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    w=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Strimble' 2>/dev/null | head -n1)
+    if [ -n "$w" ] && xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; then
+      echo "$w"
+      return 0
+    fi
+    running "$pid" || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# running PID: the process exists and is not a zombie.
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+not_running() {
+  ! running "$1"
+}
+
+# wait_exit PID [SECONDS]: waits for the process to end; its exit code lands in EXIT_RC.
+wait_exit() {
+  local pid=$1 limit=${2:-20}
+  wait_until "$limit" not_running "$pid" || fail "process $pid still runs after ${limit}s"
+  EXIT_RC=0
+  wait "$pid" || EXIT_RC=$?
+}
+
+expect_exit_zero() {
+  wait_exit "$1" "${2:-20}"
+  [ "$EXIT_RC" -eq 0 ] || fail "exit code $EXIT_RC, expected 0"
+}
+
+active_window() {
+  xdotool getactivewindow 2>/dev/null
+}
+
+is_active() {
+  [ "$(active_window)" = "$1" ]
+}
+
+activate() {
+  local w=${1:-$WID}
+  is_active "$w" && return 0
+  xdotool windowactivate --sync "$w" >/dev/null 2>&1
+  wait_until 10 is_active "$w" || fail "window $w cannot be activated"
+}
+
+# key KEYS...: real key events (XTEST) to the active window.
+key() {
+  xdotool key --clearmodifiers --delay 30 "$@"
+}
+
+# key_to KEYS...: activates Strimble's window first.
+key_to() {
+  activate "$WID"
+  key "$@"
+}
+
+type_text() {
+  xdotool type --clearmodifiers --delay 20 "$1"
+}
+
+clipboard() {
+  timeout 30 xclip -o -selection clipboard 2>/dev/null
+}
+
+clipboard_changed() {
+  [ "$(clipboard)" != "$E2E_SENTINEL" ]
+}
+
+# Puts a fresh marker on the clipboard, so that a copy that never happens is noticed. xclip
+# stays behind to serve it: it must not keep the caller's output open.
+clipboard_sentinel() {
+  E2E_SENTINEL="e2e-sentinel-$RANDOM$RANDOM"
+  printf '%s' "$E2E_SENTINEL" | xclip -i -selection clipboard >/dev/null 2>&1
+}
+
+# read_text: everything the view shows, selected with Ctrl+A and copied with Ctrl+Insert.
+# A view with nothing to copy leaves the clipboard as it was and reads as empty.
+read_text() {
+  clipboard_sentinel
+  key_to ctrl+a ctrl+Insert
+  if wait_until "${READ_WAIT:-3}" clipboard_changed; then
+    clipboard
+  fi
+}
+
+# text_has TEXT: the view's text contains TEXT (read once).
+text_has() {
+  read_text | grep -qF -- "$1"
+}
+
+# wait_text TEXT [SECONDS]: polls until the view shows TEXT.
+wait_text() {
+  wait_until "${2:-20}" text_has "$1" ||
+    fail "the view never showed '$1'; it shows: $(read_text | head -c 600)"
+}
+
+# Visible windows of a process, popup menus and dialogs included.
+visible_windows() {
+  xdotool search --all --onlyvisible --pid "$1" 2>/dev/null
+}
+
+window_count() {
+  visible_windows "$1" | wc -l
+}
+
+count_is_above() {
+  [ "$(window_count "$1")" -gt "$2" ]
+}
+
+count_is() {
+  [ "$(window_count "$1")" -eq "$2" ]
+}
+
+# open_menu [SECONDS]: Alt+O opens the Options menu, a popup window of its own; false when no
+# popup shows up within the time (a missing menu is given a few seconds).
+open_menu() {
+  local before
+  before=$(window_count "$SPID")
+  key_to alt+o
+  wait_until "${1:-10}" count_is_above "$SPID" "$before"
+}
+
+# menu_pick KEY: opens the Options menu and picks the item by its mnemonic.
+menu_pick() {
+  local before
+  before=$(window_count "$SPID")
+  open_menu || fail "Alt+O opened no Options menu"
+  key "$1"
+  wait_until 10 count_is "$SPID" "$before" || fail "the menu stayed open after '$1'"
+}
+
+# geometry WID: sets GX GY GW GH (client area, absolute) and FL FR FT FB (frame extents).
+geometry() {
+  local info ext
+  info=$(xwininfo -id "$1") || fail "xwininfo failed for $1"
+  GX=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+  GY=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+  GW=$(sed -n 's/^ *Width: *//p' <<<"$info")
+  GH=$(sed -n 's/^ *Height: *//p' <<<"$info")
+  ext=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r FL FR FT FB <<<"${ext:-0,0,0,0}"
+}
+
+# near A B [TOLERANCE]: two pixel values agree within a few pixels.
+near() {
+  local d=$(($1 - $2))
+  [ "${d#-}" -le "${3:-3}" ]
+}
+
+# window_image WID FILE: the window's pixels as PNG.
+window_image() {
+  import -window "$1" "$2" 2>/dev/null || fail "cannot capture window $1"
+}
+
+# Standard deviation of a region of an image (0 for a single colour).
+region_spread() {
+  identify -format '%[fx:standard_deviation]' "$1[$2]"
+}
+
+# Mean brightness of an image, 0 (black) to 1 (white).
+image_mean() {
+  identify -format '%[fx:mean]' "$1"
+}
+
+# Process ids in the tree below PID (PID excluded), from /proc.
+descendants() {
+  local pid=$1 child
+  for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
+end_case() {
+  local rc=$?
+  trap - EXIT
+  if [ "$rc" -ne 0 ] && [ -n "${DISPLAY:-}" ] && [ -n "${E2E_XVFB:-}" ]; then
+    import -window root "$E2E_ARTIFACTS/$E2E_CASE.png" 2>/dev/null &&
+      echo "screenshot: $E2E_ARTIFACTS/$E2E_CASE.png" >&2
+  fi
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    descendants "$pid" | xargs -r kill -9 2>/dev/null
+    kill -9 "$pid" 2>/dev/null
+  done
+  stop_x
+  if [ "$rc" -ne 0 ]; then
+    local f
+    for f in "$E2E_WORK"/strimble.*.log; do
+      [ -s "$f" ] && { echo "== $f"; tail -n 20 "$f"; } >&2
+    done
+    rm -rf "$E2E_ARTIFACTS/$E2E_CASE.work"
+    cp -r "$E2E_WORK" "$E2E_ARTIFACTS/$E2E_CASE.work" 2>/dev/null
+  fi
+  rm -rf "$E2E_WORK"
+  exit "$rc"
+}

@@ -1,0 +1,65 @@
+# The search dialog: opened by its keys, searching forwards from the cursor and round again.
+
+dialog_window() {
+  xdotool search --all --onlyvisible --pid "$SPID" --name '^search for$' 2>/dev/null | head -n1
+}
+
+dialog_shown() {
+  [ -n "$(dialog_window)" ]
+}
+
+dialog_hidden() {
+  ! dialog_shown
+}
+
+# The found match and the rest of its line: Shift+End in the view extends the selection.
+match_line() {
+  clipboard_sentinel
+  key_to shift+End ctrl+Insert
+  wait_until 5 clipboard_changed && clipboard
+}
+
+expect_match() {
+  local got
+  got=$(match_line)
+  [ "$got" = "$1" ] || fail "selected '$got', expected '$1'"
+}
+
+# open_dialog KEYS: the keys show the dialog and put the focus into its entry field.
+open_dialog() {
+  key_to "$1"
+  wait_until 10 dialog_shown || fail "$1 showed no search dialog"
+  wait_until 10 is_active "$(dialog_window)" || fail "the search dialog is not active"
+}
+
+case_search_finds_next_and_wraps() {
+  local f="$E2E_WORK/words"
+  printf 'one two three\nfour TWO five\nsix two seven\n' >"$f"
+  start_strimble "$f"
+  open_dialog ctrl+f
+  type_text "two"
+  key Return
+  expect_match "two three"
+  open_dialog ctrl+s
+  key Return
+  expect_match "TWO five"
+  # The case-sensitive box is the next tab stop after the entry field.
+  open_dialog ctrl+shift+s
+  key Tab space shift+Tab
+  key Return
+  expect_match "two seven"
+  open_dialog ctrl+shift+f
+  key Return
+  expect_match "two three"
+}
+
+case_escape_hides_dialog_ctrl_s_shows_it() {
+  start_strimble
+  open_dialog ctrl+f
+  local first
+  first=$(dialog_window)
+  key Escape
+  wait_until 10 dialog_hidden || fail "Escape did not hide the search dialog"
+  open_dialog ctrl+s
+  [ "$(dialog_window)" = "$first" ] || fail "Ctrl+S made a second dialog"
+}

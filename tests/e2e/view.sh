@@ -1,0 +1,99 @@
+# What the view shows and how the window is placed and decorated.
+
+case_files_shown_exactly_later_file_on_top() {
+  local a="$E2E_WORK/first.txt" b="$E2E_WORK/second file.txt" expected="$E2E_WORK/expected"
+  printf 'alpha\tone\nlast line without newline' >"$a"
+  printf 'B: grüße, ünïcödé\n\n  indented\n%0300d\n' 0 >"$b"
+  start_strimble "$a" "$b"
+  cat "$b" "$a" >"$expected"
+  read_text >"$E2E_WORK/shown"
+  cmp -s "$expected" "$E2E_WORK/shown" ||
+    fail "view differs from the files: $(diff "$expected" "$E2E_WORK/shown" | head -20)"
+  [ "$(xdotool getwindowname "$WID")" = "Strimble: $b" ] ||
+    fail "title '$(xdotool getwindowname "$WID")' does not name the last file"
+}
+
+case_unknown_argument_reported() {
+  start_strimble -bogus
+  wait_text "--unknown option:-bogus--"
+}
+
+case_clear_by_keys_and_menu() {
+  local f="$E2E_WORK/text" way
+  seq 1 50 >"$f"
+  for way in ctrl+c ctrl+shift+c menu; do
+    start_strimble "$f"
+    wait_text "50"
+    if [ "$way" = menu ]; then menu_pick c; else key_to "$way"; fi
+    READ_WAIT=2 read_text >"$E2E_WORK/after"
+    [ ! -s "$E2E_WORK/after" ] || fail "clear by $way left text: $(head -c 200 "$E2E_WORK/after")"
+    key_to F3
+    expect_exit_zero "$SPID"
+  done
+}
+
+# placed WID LEFT BOTTOM WIDTH HEIGHT: the frame, or its client area where the platform sizes
+# that instead, has this size, and its left and bottom edges are at these X coordinates.
+placed() {
+  local left=$2 bottom=$3 w=$4 h=$5
+  geometry "$1"
+  local ow=$((GW + FL + FR)) oh=$((GH + FT + FB))
+  { near "$GW" "$w" && near "$GH" "$h"; } || { near "$ow" "$w" && near "$oh" "$h"; } || return 1
+  { near "$GX" "$left" || near $((GX - FL)) "$left"; } || return 1
+  near $((GY + GH)) "$bottom" || near $((GY + GH + FB)) "$bottom"
+}
+
+case_geometry_places_window() {
+  local value left bottom w h
+  # value, then the expected left edge and bottom edge (X coordinates), width and height
+  while read -r -u 3 value left bottom w h; do
+    start_strimble -geometry "$value"
+    wait_until 10 placed "$WID" "$left" "$bottom" "$w" "$h" ||
+      fail "-geometry $value: client ${GW}x${GH}+${GX}+${GY}, extents $FL,$FR,$FT,$FB;" \
+        "expected ${w}x${h} with left $left, bottom $bottom"
+    key_to F3
+    expect_exit_zero "$SPID"
+  done 3<<TABLE
+400x300+10+20 10 $((E2E_SCREEN_H - 20)) 400 300
+400x300-10-20 $((E2E_SCREEN_W - 10 - 400)) $((20 + 300)) 400 300
+TABLE
+}
+
+case_bl_bottom_left() {
+  start_strimble -bl
+  wait_until 10 placed "$WID" 1 $((E2E_SCREEN_H - 1)) 700 200 ||
+    fail "-bl: client ${GW}x${GH}+${GX}+${GY}, extents $FL,$FR,$FT,$FB"
+}
+
+case_notitle_undecorated() {
+  start_strimble
+  geometry "$WID"
+  [ "$FT" -gt 0 ] || fail "a normal window has no title bar (extents $FL,$FR,$FT,$FB)"
+  key_to F3
+  expect_exit_zero "$SPID"
+  start_strimble -notitle
+  geometry "$WID"
+  [ $((FL + FR + FT + FB)) -eq 0 ] || fail "-notitle window is decorated ($FL,$FR,$FT,$FB)"
+  key_to F3
+  expect_exit_zero "$SPID"
+}
+
+# The first line the view shows (without a menu bar): a click at its top left puts the cursor
+# there.
+first_visible_line() {
+  geometry "$WID"
+  clipboard_sentinel
+  activate
+  xdotool mousemove "$((GX + 5))" "$((GY + 5))" click 1
+  key Home shift+End ctrl+Insert
+  wait_until 5 clipboard_changed && clipboard
+}
+
+case_file_shown_from_its_start() {
+  local f="$E2E_WORK/long"
+  seq -f 'line %g' 1 300 >"$f"
+  start_strimble -nomenu "$f"
+  local first
+  first=$(first_visible_line)
+  [ "$first" = "line 1" ] || fail "the view starts at '$first', not at the file's first line"
+}

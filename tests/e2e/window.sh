@@ -1,0 +1,62 @@
+# The window itself: title, menu bar, the ways to end the program, and no display at all.
+
+case_title_and_menu() {
+  start_strimble
+  [ "$(xdotool getwindowname "$WID")" = Strimble ] ||
+    fail "title is '$(xdotool getwindowname "$WID")', expected 'Strimble'"
+  open_menu || fail "Alt+O opened no Options menu"
+  import -window root "$E2E_ARTIFACTS/options-menu.png" 2>/dev/null
+  key Escape Escape
+  text_has "--there is nothing to display...--" || fail "no banner without arguments"
+}
+
+case_nomenu_hides_menu_bar_f3_still_exits() {
+  start_strimble -nomenu
+  ! open_menu 3 || fail "-nomenu still has an Options menu"
+  key_to F3
+  expect_exit_zero "$SPID"
+}
+
+case_f3_exits() {
+  start_strimble
+  key_to F3
+  expect_exit_zero "$SPID"
+}
+
+case_window_manager_close_exits() {
+  start_strimble
+  # openbox binds Alt+F4 to its own Close, which asks the client to close its window.
+  key_to alt+F4
+  expect_exit_zero "$SPID"
+}
+
+case_alt_f4_accelerator_exits() {
+  start_strimble
+  # Sent to the window itself, so that the window manager's grab of Alt+F4 is bypassed.
+  xdotool key --window "$WID" alt+F4
+  expect_exit_zero "$SPID"
+}
+
+case_close_button_exits() {
+  start_strimble
+  activate
+  geometry "$WID"
+  # openbox's default title layout ends with the close button at the right of the title bar.
+  xdotool mousemove $((GX + GW + FR - 10)) $((GY - FT / 2)) click 1
+  expect_exit_zero "$SPID"
+}
+
+case_menu_exit() {
+  start_strimble
+  open_menu || fail "Alt+O opened no Options menu"
+  key x
+  expect_exit_zero "$SPID"
+}
+
+case_no_display_reports_and_exits_zero() {
+  local out="$E2E_WORK/nodisplay.log" rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$STRIMBLE" \
+    </dev/null >"$out" 2>&1 || rc=$?
+  [ "$rc" -eq 0 ] || fail "exit code $rc without a display; output: $(cat "$out")"
+  grep -qi "cannot open display" "$out" || fail "no 'cannot open display' report: $(cat "$out")"
+}
