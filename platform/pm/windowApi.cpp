@@ -1,5 +1,6 @@
 // Windows through their handles: lifetime, procedures, relatives, visibility and focus.
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include "platform/pm/messageQueue.h"
@@ -36,11 +37,17 @@ BOOL WinDestroyWindow(HWND hwnd)
     }
     std::vector<HWND> tree;
     collectTree(hwnd, tree);
-    for (const HWND member : tree)
+    std::vector<QPointer<QWidget>> widgets;
+    for (const HWND member : tree) {
         WinSendMsg(member, WM_DESTROY, nullptr, nullptr);
+        if (const auto record = pm::findWindow(member))
+            widgets.push_back(record->widget);
+    }
     for (const HWND member : tree)
         pm::destroyWindowRecord(member);
-    delete window->widget.data(); // the children's widgets go with it, or are not Qt children
+    // Parents first: a child widget that is also a Qt child is gone by the time its turn comes.
+    for (const QPointer<QWidget> &widget : widgets)
+        delete widget.data();
     return TRUE;
 }
 

@@ -265,14 +265,20 @@ TEST_F(MainQueue, DeleteLaterFromAProcedureHappensInTheLoop)
 class KeyCounter : public QWidget {
 public:
     std::atomic<int> keys{0};
+    HWND notify = NULLHANDLE; // gets a message per key, so that the loop looks again
 
 protected:
-    void keyPressEvent(QKeyEvent *) override { ++keys; }
+    void keyPressEvent(QKeyEvent *) override
+    {
+        ++keys;
+        WinPostMsg(notify, UM_OTHER, nullptr, nullptr);
+    }
 };
 
 TEST_F(MainQueue, InputIsHandledWhileAnotherThreadFloodsTheQueue)
 {
     KeyCounter widget;
+    widget.notify = hwnd;
     WinSubclassWindow(hwnd, busyProc);
     std::atomic<bool> stop{false};
     std::atomic<bool> timerFired{false};
@@ -280,7 +286,8 @@ TEST_F(MainQueue, InputIsHandledWhileAnotherThreadFloodsTheQueue)
     const auto flood = [&] {
         const auto giveUp = std::chrono::steady_clock::now() + 10s; // stops a hang only
         while (!stop) {
-            postRetrying(hwnd, UM_TEST, 0, 0);
+            if (!WinPostMsg(hwnd, UM_TEST, nullptr, nullptr))
+                std::this_thread::sleep_for(1ms);
             if (std::chrono::steady_clock::now() > giveUp) {
                 gaveUp = true;
                 return;

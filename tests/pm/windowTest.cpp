@@ -76,9 +76,12 @@ TEST_F(Windows, RelativesAndChildrenById)
     // Destroying the frame takes every record below it along, and the widgets.
     ASSERT_TRUE(WinSetParent(menu, frame, FALSE));
     QPointer<QWidget> watched(frameWidget);
+    QPointer<QWidget> loose(new QWidget); // a child window whose widget is no Qt child
+    const HWND looseChild = pm::createWindow("loose", WinDefWindowProc, loose, client, frame, 9, 0);
     ASSERT_TRUE(WinDestroyWindow(frame));
     EXPECT_TRUE(watched.isNull());
-    for (const HWND gone : {frame, menu, client})
+    EXPECT_TRUE(loose.isNull());
+    for (const HWND gone : {frame, menu, client, looseChild})
         EXPECT_EQ(pm::findWindow(gone), nullptr) << gone;
     EXPECT_FALSE(WinDestroyWindow(frame));
 }

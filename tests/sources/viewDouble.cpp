@@ -60,5 +60,9 @@ bool runThreadPumping(ViewDouble &view, void (*start)(void *), ULONG stackSize, 
         DosWaitThread(&tid, DCWW_WAIT);
         *ended = true;
     }).detach();
-    return view.pumpUntil([&] { return ended->load(); });
+    if (!view.pumpUntil([&] { return ended->load(); }))
+        return false;
+    // What the thread posted last may still wait in the queue when its end is seen.
+    pumpFor(20);
+    return true;
 }
