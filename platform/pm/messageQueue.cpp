@@ -222,6 +222,22 @@ std::shared_ptr<MessageQueue> queueOfHandle(HMQ hmq)
     return nullptr;
 }
 
+namespace {
+
+// A thread that ends without destroying its queue must not leave it registered: thread ids
+// are reused, and a later thread with the same id would find a queue it never made.
+struct QueueOwnership {
+    HMQ handle = NULLHANDLE;
+    ~QueueOwnership()
+    {
+        if (handle != NULLHANDLE)
+            destroyQueue(handle);
+    }
+};
+thread_local QueueOwnership ownedQueue;
+
+} // namespace
+
 std::shared_ptr<MessageQueue> createQueue(std::size_t capacity)
 {
     std::unique_lock guard(registry().lock);
@@ -233,6 +249,7 @@ std::shared_ptr<MessageQueue> createQueue(std::size_t capacity)
     }
     auto queue = std::make_shared<MessageQueue>(nextHandle(), capacity);
     registry().queues.push_back(queue);
+    ownedQueue.handle = queue->handle();
     return queue;
 }
 
@@ -250,6 +267,8 @@ bool destroyQueue(HMQ hmq)
         queue = *found;
         queues.erase(found);
     }
+    if (ownedQueue.handle == hmq)
+        ownedQueue.handle = NULLHANDLE;
     queue->close();
     return true;
 }

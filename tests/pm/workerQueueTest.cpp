@@ -133,4 +133,16 @@ TEST(WorkerQueue, ThreadWithoutQueueNeitherReceivesNorHasTwo)
     }).join();
 }
 
+// Readers of standard input never destroy their queues; a later thread that gets a recycled
+// thread id must still be able to make its own.
+TEST(WorkerQueue, AThreadsEndTakesItsQueueAlong)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::thread([round] {
+            const HAB hab = WinInitialize(0);
+            EXPECT_NE(WinCreateMsgQueue(hab, 0), NULLHANDLE) << "round " << round;
+        }).join();
+    }
+}
+
 } // namespace
