@@ -48,11 +48,14 @@ void listenStdin(void *param)
     }
 
     // A read error sets no end-of-file indicator; it ends the reader like the end of input.
+    // Lines are gathered in one buffer and posted as copies of their own length: a buffer of
+    // the longest line for each of the thousand lines a full queue holds would cost 64 MB.
+    PSZ line = new char[lineSize];
     while (!std::feof(stdin) && !std::ferror(stdin)) {
-        PSZ text = new char[lineSize];
-        readLine(text);
-        handOver(pwi->hwndEdit, text);
+        readLine(line);
+        handOver(pwi->hwndEdit, newString(line));
     }
+    delete[] line;
     PSZ closing = newString("\n--STDIN closed--\n");
     if (!WinPostMsg(pwi->hwndEdit, UM_APPENDTEXT, closing, MPVOID())) {
         delete[] closing;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "platform/mle/paintLog.h"
 #include "platform/pmwin.h"
 
 namespace mle {
@@ -24,6 +25,7 @@ constexpr TextModel::Offset longLine = 16384;
 constexpr TextModel::Offset markSpacing = 4096;
 constexpr std::size_t markedLinesKept = 256;
 constexpr int autoScrollMs = 50;
+constexpr qint64 frameMs = 16;
 
 // The primary selection hands out the selected text only when another program asks for it,
 // so that selecting a huge text costs nothing until it is pasted.
@@ -233,19 +235,28 @@ void MleView::fontChanged()
 
 void MleView::refresh()
 {
-    if (refreshOff_ > 0)
+    if (refreshOff_ > 0 || syncPending_)
         return;
-    // Scroll bars and the repaint follow once per turn of the event loop, not once per insert.
-    if (!syncPending_) {
-        syncPending_ = true;
-        QMetaObject::invokeMethod(this, [this] {
-            syncPending_ = false;
-            if (refreshOff_ > 0)
-                return; // the enable that ends it asks again
-            syncScrollBars();
-            viewport()->update();
-        }, Qt::QueuedConnection);
-    }
+    // Scroll bars and the repaint follow once per turn of the event loop, not once per insert,
+    // and at most once a frame: under a flood of inserts, painting the window (its scroll bars
+    // above all) would otherwise cost more than the inserts themselves. A refresh after a quiet
+    // spell goes out at once, so that a single new line shows without delay.
+    syncPending_ = true;
+    const qint64 sinceSync = lastSync_.isValid() ? lastSync_.elapsed() : frameMs;
+    if (sinceSync >= frameMs)
+        QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+    else
+        syncTimer_.start(static_cast<int>(frameMs - sinceSync), this);
+}
+
+void MleView::sync()
+{
+    syncPending_ = false;
+    if (refreshOff_ > 0)
+        return; // the enable that ends it asks again
+    lastSync_.start();
+    syncScrollBars();
+    viewport()->update();
 }
 
 MleView::Line MleView::lastFirstLine() const
@@ -523,6 +534,14 @@ void MleView::paintEvent(QPaintEvent *e)
         if (paintedWidth_ > contentWidthShown_)
             refresh(); // a tab-rich line is wider than the estimate: let the scroll bar reach it
     }
+    if (std::FILE *log = paintLog()) {
+        // The text ends with a line feed more often than not: its empty last line says nothing.
+        Line last = std::min(model_.lineCount() - 1, firstLine_ + wholeVisibleLines() - 1);
+        if (last > firstLine_ && model_.lineEnd(last) == model_.offsetOfLine(last))
+            --last;
+        const Offset start = model_.offsetOfLine(last);
+        logPaint(log, model_.text(start, std::min<Offset>(model_.lineEnd(last) - start, 200)));
+    }
 }
 
 void MleView::userMove(Offset to, bool extend)
@@ -647,6 +666,11 @@ void MleView::mouseDoubleClickEvent(QMouseEvent *e)
 
 void MleView::timerEvent(QTimerEvent *e)
 {
+    if (e->timerId() == syncTimer_.timerId()) {
+        syncTimer_.stop();
+        sync();
+        return;
+    }
     if (e->timerId() != autoScroll_.timerId()) {
         QAbstractScrollArea::timerEvent(e);
         return;

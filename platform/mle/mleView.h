@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     void fontChanged();
     void measureViewport();
     void refresh();
+    void sync();
     void syncScrollBars();
     Line lastFirstLine() const;
     void scrollToLine(Line line);
@@ -112,6 +114,8 @@ private:
     int wheelRemainder_ = 0;
     QPoint dragPos_;
     QBasicTimer autoScroll_;
+    QBasicTimer syncTimer_;
+    QElapsedTimer lastSync_;
 };
 
 } // namespace mle
