@@ -70,23 +70,53 @@ BOOL WinDestroyMsgQueue(HMQ hmq)
     return TRUE;
 }
 
-BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+namespace {
+
+// A reader posts every line to the same window: its queue is remembered per thread until a
+// window or queue goes away, so a post costs the queue's own lock and nothing else.
+struct CachedTarget {
+    HWND hwnd = NULLHANDLE;
+    std::uint64_t generation = 0;
     std::shared_ptr<pm::MessageQueue> queue;
-    if (hwnd == NULLHANDLE) {
-        queue = pm::currentQueue();
-    } else {
+};
+thread_local CachedTarget cachedTarget;
+
+// The queue a post to hwnd goes to, or null with the error set. This thread's cache holds the
+// queue, so the pointer stays valid for the post; no reference count is touched that the
+// view's thread touches too.
+pm::MessageQueue *queueOfWindow(HWND hwnd)
+{
+    const std::uint64_t generation = pm::tableGeneration();
+    if (cachedTarget.hwnd != hwnd || cachedTarget.generation != generation) {
         const auto window = pm::findWindow(hwnd);
         if (!window) {
             pm::setLastError("invalid window handle: ");
-            return FALSE;
+            return nullptr;
         }
-        queue = pm::queueOfThread(window->thread);
+        auto queue = pm::queueOfThread(window->thread);
+        if (!queue) {
+            pm::setLastError("the window's thread has no message queue: ");
+            return nullptr;
+        }
+        cachedTarget = {hwnd, generation, std::move(queue)};
     }
-    if (!queue) {
-        pm::setLastError("the window's thread has no message queue: ");
+    return cachedTarget.queue.get();
+}
+
+} // namespace
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    std::shared_ptr<pm::MessageQueue> ownQueue;
+    pm::MessageQueue *queue = nullptr;
+    if (hwnd == NULLHANDLE) {
+        ownQueue = callersQueue();
+        queue = ownQueue.get();
+    } else {
+        queue = queueOfWindow(hwnd);
+    }
+    if (queue == nullptr)
         return FALSE;
-    }
     if (!queue->post(makeMessage(hwnd, msg, mp1, mp2))) {
         pm::setLastError("message queue full: ");
         return FALSE;
@@ -101,9 +131,11 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         pm::setLastError("invalid window handle: ");
         return nullptr;
     }
+    if (window->thread == std::this_thread::get_id()) {
+        // A send within the thread is a plain call: the view makes several for every line.
+        return pm::callWindowProc(*window, msg, mp1, mp2);
+    }
     const QMSG message = makeMessage(hwnd, msg, mp1, mp2);
-    if (window->thread == std::this_thread::get_id())
-        return pm::callWindowProc(message);
     const auto queue = pm::queueOfThread(window->thread);
     if (!queue) {
         pm::setLastError("the window's thread has no message queue: ");

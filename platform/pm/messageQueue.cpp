@@ -80,6 +80,7 @@ MRESULT MessageQueue::send(const QMSG &msg)
     if (closed_)
         return nullptr;
     sent_.push_back(&request);
+    waitingSends_.fetch_add(1, std::memory_order_release);
     ++arrivals_;
     if (sendPump_ != nullptr) {
         // Under the lock: close() deletes the pump only after it has set closed_.
@@ -94,10 +95,14 @@ MRESULT MessageQueue::send(const QMSG &msg)
 
 void MessageQueue::handleSent()
 {
+    // Peeked for on every line the view takes: without a send waiting, not even the lock.
+    if (waitingSends_.load(std::memory_order_acquire) == 0)
+        return;
     std::unique_lock guard(lock_);
     while (!sent_.empty()) {
         SendRequest *request = sent_.front();
         sent_.pop_front();
+        waitingSends_.fetch_sub(1, std::memory_order_release);
         guard.unlock();
         const MRESULT result = callWindowProc(request->msg);
         guard.lock();
@@ -153,6 +158,7 @@ void MessageQueue::close()
         for (SendRequest *request : sent_)
             request->done = true;
         sent_.clear();
+        waitingSends_.store(0, std::memory_order_release);
         count_ = 0;
         pump = std::exchange(sendPump_, nullptr);
         answered_.notify_all();
@@ -210,7 +216,18 @@ std::shared_ptr<MessageQueue> queueOfThread(std::thread::id thread)
     return nullptr;
 }
 
-std::shared_ptr<MessageQueue> currentQueue() { return queueOfThread(std::this_thread::get_id()); }
+std::shared_ptr<MessageQueue> currentQueue()
+{
+    // The view peeks its own queue for every line it takes.
+    thread_local std::uint64_t cachedGeneration = 0;
+    thread_local std::shared_ptr<MessageQueue> cached;
+    const std::uint64_t generation = tableGeneration();
+    if (cachedGeneration != generation) {
+        cached = queueOfThread(std::this_thread::get_id());
+        cachedGeneration = generation;
+    }
+    return cached;
+}
 
 std::shared_ptr<MessageQueue> queueOfHandle(HMQ hmq)
 {
@@ -249,6 +266,7 @@ std::shared_ptr<MessageQueue> createQueue(std::size_t capacity)
     }
     auto queue = std::make_shared<MessageQueue>(nextHandle(), capacity);
     registry().queues.push_back(queue);
+    invalidateLookups();
     ownedQueue.handle = queue->handle();
     return queue;
 }
@@ -266,6 +284,7 @@ bool destroyQueue(HMQ hmq)
             return false;
         queue = *found;
         queues.erase(found);
+        invalidateLookups();
     }
     if (ownedQueue.handle == hmq)
         ownedQueue.handle = NULLHANDLE;
@@ -282,11 +301,16 @@ MRESULT callWindowProc(const QMSG &msg)
     const std::shared_ptr<Window> window = findWindow(msg.hwnd);
     if (!window)
         return nullptr;
-    const PFNWP proc = window->proc.load();
+    return callWindowProc(*window, msg.msg, msg.mp1, msg.mp2);
+}
+
+MRESULT callWindowProc(const Window &window, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    const PFNWP proc = window.proc.load();
     if (proc == nullptr)
         return nullptr;
     ++procedureDepth;
-    const MRESULT result = proc(msg.hwnd, msg.msg, msg.mp1, msg.mp2);
+    const MRESULT result = proc(window.hwnd, msg, mp1, mp2);
     --procedureDepth;
     return result;
 }

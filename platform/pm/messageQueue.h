@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -11,11 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pm/spinningMutex.h"
 #include "platform/pmwin.h"
 
 class QAbstractEventDispatcher;
 
 namespace pm {
+
+struct Window;
 
 struct MessageFilter {
     HWND hwnd = NULLHANDLE; // NULLHANDLE: any window
@@ -80,13 +84,14 @@ private:
     QAbstractEventDispatcher *const dispatcher_; // set when the owner runs Qt
     QObject *sendPump_ = nullptr;                // receives a Qt event per message sent to a Qt owner
 
-    mutable std::mutex lock_;
-    std::condition_variable arrived_; // owner without Qt waits here
-    std::condition_variable answered_; // senders wait here
+    mutable SpinningMutex lock_;
+    std::condition_variable_any arrived_;  // owner without Qt waits here
+    std::condition_variable_any answered_; // senders wait here
     std::vector<QMSG> ring_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
     std::deque<SendRequest *> sent_;
+    std::atomic<std::size_t> waitingSends_{0}; // sent_.size(), readable without the lock
     unsigned long arrivals_ = 0; // posts and sends so far; the owner sleeps until it changes
     unsigned long armedAt_ = 0;
     bool armed_ = false;
@@ -104,6 +109,8 @@ bool destroyQueue(HMQ hmq);
 
 // Calls the window's current procedure on the calling thread; 0 for an unknown window.
 MRESULT callWindowProc(const QMSG &msg);
+// The same for a window already looked up, on its own thread.
+MRESULT callWindowProc(const Window &window, ULONG msg, MPARAM mp1, MPARAM mp2);
 // True while a window procedure runs on the calling thread (called through callWindowProc).
 bool insideWindowProc();
 // The time stamp of a message: milliseconds of a monotonic clock.

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,6 +36,10 @@ HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND par
 std::shared_ptr<Window> findWindow(HWND hwnd);
 // Removes the record (the widget is the caller's to delete).
 void destroyWindowRecord(HWND hwnd);
+// Look-ups may be cached per thread while this count stays the same; removing a window or a
+// queue raises it.
+std::uint64_t tableGeneration();
+void invalidateLookups();
 // The window whose widget this is, or NULLHANDLE.
 HWND windowFromWidget(const QWidget *widget);
 // Children in creation order (parent == hwnd).

@@ -1,6 +1,8 @@
 // The table of windows. Posting looks windows up from any thread, often: a shared lock and a
 // shared_ptr copy, nothing allocated.
 #include <QObject>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -53,11 +55,37 @@ HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND par
     return hwnd;
 }
 
+namespace {
+
+std::atomic<std::uint64_t> generation{1};
+
+// Every line of output is looked up a few times on its way into the view, by the reader and by
+// the view's thread: a small per-thread cache spares the shared lock, whose cache line the two
+// cores would otherwise pass back and forth. Destroying a record empties every cache.
+struct CachedWindow {
+    std::uint64_t generation = 0;
+    std::shared_ptr<Window> window;
+};
+thread_local CachedWindow cachedWindows[4];
+
+} // namespace
+
+std::uint64_t tableGeneration() { return generation.load(std::memory_order_acquire); }
+
+void invalidateLookups() { generation.fetch_add(1, std::memory_order_acq_rel); }
+
 std::shared_ptr<Window> findWindow(HWND hwnd)
 {
+    const std::uint64_t current = tableGeneration();
+    CachedWindow &slot = cachedWindows[hwnd % std::size(cachedWindows)];
+    if (slot.generation == current && slot.window && slot.window->hwnd == hwnd)
+        return slot.window;
     std::shared_lock guard(table().lock);
     const auto found = table().windows.find(hwnd);
-    return found == table().windows.end() ? nullptr : found->second;
+    if (found == table().windows.end())
+        return nullptr;
+    slot = {current, found->second};
+    return found->second;
 }
 
 void destroyWindowRecord(HWND hwnd)
@@ -73,6 +101,8 @@ void destroyWindowRecord(HWND hwnd)
             ++entry;
     }
     table().windows.erase(found);
+    // After the erase: a look-up that cached the record meanwhile holds an older count.
+    invalidateLookups();
 }
 
 HWND windowFromWidget(const QWidget *widget)
