@@ -11,6 +11,12 @@ TID beginThread(void (*start)(void *), ULONG stackSize, void *arg);
 // blocked reading it.
 void closeStandardInput();
 
+// Standard input a line at a time: several readers share the stream, and locking it once for
+// a line instead of once for every character is what lets long lines through at speed.
+void lockStandardInput();
+int readStandardInputLocked(); // the next byte (0..255) while locked, or EOF
+void unlockStandardInput();
+
 // From now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of ending the process,
 // so that a signalled program closes the normal way (its child's tree dies with it). Call on
 // the thread that owns hwnd, after its message queue exists.

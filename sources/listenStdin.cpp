@@ -1,6 +1,7 @@
 // The standard-input reader: the program's standard input, line by line, for the view.
 #include <cstdio>
 
+#include "platform/runtime.h"
 #include "sources/sources.h"
 
 static const ULONG lineSize = 65536;
@@ -19,8 +20,9 @@ static void handOver(HWND hwndEdit, PSZ text)
 static void readLine(PSZ text)
 {
     LONG currentCount = 0;
+    lockStandardInput();
     for (;;) {
-        int c = std::getc(stdin);
+        int c = readStandardInputLocked();
         if (c == EOF) {
             break;
         }
@@ -32,6 +34,7 @@ static void readLine(PSZ text)
             text[currentCount++] = static_cast<char>(c);
         }
     }
+    unlockStandardInput();
     text[currentCount] = '\0';
 }
 

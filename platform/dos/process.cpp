@@ -50,13 +50,3 @@ void DosExit(ULONG action, ULONG result)
     std::fflush(stdout);
     _exit(static_cast<int>(result));
 }
-
-// A reader blocked in getc(stdin) holds the stream's lock, and fclose would wait for that lock
-// until input arrives. So the stream is closed only when its lock is free, and the lock is then
-// kept: a reader that comes back blocks on it until the process ends, instead of reading a
-// closed stream.
-void closeStandardInput()
-{
-    if (ftrylockfile(stdin) == 0)
-        std::fclose(stdin);
-}
