@@ -7,14 +7,6 @@
 static const ULONG lineSize = 65536;
 static const LONG longestLine = 65534; // then the byte that ends the line and the NUL
 
-// The view's queue may be full; the line is posted again every millisecond until it is taken.
-static void handOver(HWND hwndEdit, PSZ text)
-{
-    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
-        DosSleep(1);
-    }
-}
-
 // Gathers one line into text. Empty lines are kept; a carriage return is dropped unless it
 // is the byte that fills the line.
 static void readLine(PSZ text)
@@ -56,11 +48,8 @@ void listenStdin(void *param)
     PSZ line = new char[lineSize];
     while (!std::feof(stdin) && !std::ferror(stdin)) {
         readLine(line);
-        handOver(pwi->hwndEdit, newString(line));
+        postUntilTaken(pwi->hwndEdit, newString(line));
     }
     delete[] line;
-    PSZ closing = newString("\n--STDIN closed--\n");
-    if (!WinPostMsg(pwi->hwndEdit, UM_APPENDTEXT, closing, MPVOID())) {
-        delete[] closing;
-    }
+    postUntilTaken(pwi->hwndEdit, newString("\n--STDIN closed--\n"));
 }

@@ -6,8 +6,8 @@
 static const ULONG chunkSize = 65536;
 static const LONG longestLine = 65534; // then the newline and the NUL
 
-// A post that finds the view's queue full is retried with the same copy, and nothing more is
-// read meanwhile: a writer that is faster than the view is held back by its full pipe.
+// Nothing more is read while a line waits for room in the view's queue: a writer that is
+// faster than the view is held back by its full pipe.
 static void handOver(HWND hwndEdit, char *line, LONG length)
 {
     if (length == 0) {
@@ -15,10 +15,7 @@ static void handOver(HWND hwndEdit, char *line, LONG length)
     }
     line[length] = '\n';
     line[length + 1] = '\0';
-    PSZ copy = newString(line);
-    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, copy, MPVOID())) {
-        DosSleep(1);
-    }
+    postUntilTaken(hwndEdit, newString(line));
 }
 
 static void postClosing(threadParams *params)
@@ -29,9 +26,8 @@ static void postClosing(threadParams *params)
     } else {
         std::snprintf(closing, 64, "--unnamed filehandle %i closed\n", static_cast<int>(params->readFrom));
     }
-    if (!WinPostMsg(params->pwi->hwndEdit, UM_APPENDTEXT, closing, MPVOID())) {
-        delete[] closing;
-    }
+    // Waits for room like every line: under a flood the queue is full just when a stream ends.
+    postUntilTaken(params->pwi->hwndEdit, closing);
 }
 
 // Reads whatever is available, up to a chunk, and cuts the lines out of it: a line is handed

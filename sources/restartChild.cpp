@@ -79,9 +79,7 @@ void restartChild(void *param)
         DosClose(hpOut);
         PSZ text = new char[1024];
         std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
-        if (!WinPostMsg(pwi->hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
-            delete[] text;
-        }
+        postUntilTaken(pwi->hwndEdit, text);
         return;
     }
     PID myChild = resCodes.codeTerminate;

@@ -17,3 +17,8 @@ struct threadParams {
 void processListener(void *param); // param: threadParams *
 void listenStdin(void *param);     // param: winInfo *
 void restartChild(void *param);    // param: winInfo *
+
+// Hands text (a heap array) to the view, posting it again every millisecond while the view's
+// queue is full: nothing is lost, and a reader waiting here reads nothing more, which holds a
+// writer that is faster than the view back.
+void postUntilTaken(HWND hwndEdit, PSZ text);

@@ -63,6 +63,6 @@ bool runThreadPumping(ViewDouble &view, void (*start)(void *), ULONG stackSize, 
     if (!view.pumpUntil([&] { return ended->load(); }))
         return false;
     // What the thread posted last may still wait in the queue when its end is seen.
-    pumpFor(20);
-    return true;
+    QMSG pending;
+    return view.pumpUntil([&] { return !WinPeekMsg(testHab(), &pending, NULLHANDLE, 0, 0, PM_NOREMOVE); });
 }
