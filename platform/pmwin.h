@@ -107,6 +107,7 @@ HWND WinWindowFromID(HWND hwndParent, ULONG id);
 HWND WinQueryWindow(HWND hwnd, LONG cmd);
 BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 BOOL WinShowWindow(HWND hwnd, BOOL fShow);
+BOOL WinIsWindow(HAB hab, HWND hwnd); // from any thread
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndFocus);
 HWND WinQueryFocus(HWND hwndDesktop);

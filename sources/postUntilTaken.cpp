@@ -4,6 +4,11 @@
 void postUntilTaken(HWND hwndEdit, PSZ text)
 {
     while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
+        if (!WinIsWindow(NULLHANDLE, hwndEdit)) {
+            // The view is gone (the program is closing): nobody will ever take the text.
+            delete[] text;
+            return;
+        }
         DosSleep(1);
     }
 }

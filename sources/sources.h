@@ -20,5 +20,5 @@ void restartChild(void *param);    // param: winInfo *
 
 // Hands text (a heap array) to the view, posting it again every millisecond while the view's
 // queue is full: nothing is lost, and a reader waiting here reads nothing more, which holds a
-// writer that is faster than the view back.
+// writer that is faster than the view back. Once the view is gone the text is released.
 void postUntilTaken(HWND hwndEdit, PSZ text);

@@ -117,6 +117,8 @@ BOOL WinShowWindow(HWND hwnd, BOOL fShow)
     return TRUE;
 }
 
+BOOL WinIsWindow(HAB, HWND hwnd) { return pm::findWindow(hwnd) ? TRUE : FALSE; }
+
 BOOL WinIsWindowVisible(HWND hwnd)
 {
     const auto window = pm::findWindow(hwnd);
