@@ -19,10 +19,17 @@ constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
 constexpr ULONG FILE_EXISTED = 0x0001; // *pulAction after DosOpen
 
 // Opens read-only and never blocks (a FIFO or device is opened without waiting for a peer;
-// reading one that has nothing yet transfers 0 bytes, like a file at its end).
+// reading one that has nothing yet transfers 0 bytes, like a file at its end). A directory
+// is no file to read: it fails with EISDIR.
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+constexpr ULONG FILE_BEGIN = 0;
+constexpr ULONG FILE_CURRENT = 1;
+constexpr ULONG FILE_END = 2;
+// Moves the read position by ib from the start, the position or the end; *pibActual is the
+// new position. Fails (ESPIPE) on a pipe, FIFO or terminal, which have no position.
+APIRET DosSetFilePtrL(HFILE hf, LONGLONG ib, ULONG method, PLONGLONG pibActual);
 APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET DosClose(HFILE hf);
 

@@ -6,6 +6,7 @@
 
 using ULONG = std::uint32_t;
 using LONG = std::int32_t;
+using LONGLONG = std::int64_t;
 using USHORT = std::uint16_t;
 using SHORT = std::int16_t;
 using UCHAR = unsigned char;
@@ -19,6 +20,7 @@ using PCHAR = char *;
 using PVOID = void *;
 using PULONG = ULONG *;
 using PLONG = LONG *;
+using PLONGLONG = LONGLONG *;
 
 using LHANDLE = std::uint32_t;
 using HWND = LHANDLE;

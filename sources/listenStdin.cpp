@@ -1,14 +1,28 @@
 // The standard-input reader: the program's standard input, line by line, for the view.
 #include <cstdio>
+#include <cstring>
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
 
-static const ULONG lineSize = 65536;
 static const LONG longestLine = 65534; // then the byte that ends the line and the NUL
+// A NUL is stored as two characters: one of them may stand past the limit, and the byte that
+// ends the line may be one.
+static const ULONG lineSize = longestLine + 2 * (sizeof nulShownAs - 1) + 1;
+
+static void store(PSZ text, LONG &currentCount, int c)
+{
+    if (c == '\0') {
+        std::memcpy(text + currentCount, nulShownAs, sizeof nulShownAs - 1);
+        currentCount += LONG{sizeof nulShownAs - 1};
+    } else {
+        text[currentCount++] = static_cast<char>(c);
+    }
+}
 
 // Gathers one line into text. Empty lines are kept; a carriage return is dropped unless it
-// is the byte that fills the line.
+// is the byte that fills the line; a NUL, which would end the text for the view, is stored
+// as the characters the view shows for it.
 static void readLine(PSZ text)
 {
     LONG currentCount = 0;
@@ -18,12 +32,12 @@ static void readLine(PSZ text)
         if (c == EOF) {
             break;
         }
-        if (c == '\n' || currentCount == longestLine) {
-            text[currentCount++] = static_cast<char>(c);
+        if (c == '\n' || currentCount >= longestLine) {
+            store(text, currentCount, c);
             break;
         }
         if (c != '\r') {
-            text[currentCount++] = static_cast<char>(c);
+            store(text, currentCount, c);
         }
     }
     unlockStandardInput();

@@ -1,5 +1,6 @@
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
 #include <cstdio>
+#include <cstring>
 
 #include "sources/sources.h"
 
@@ -16,6 +17,20 @@ static void handOver(HWND hwndEdit, char *line, LONG length)
     line[length] = '\n';
     line[length + 1] = '\0';
     postUntilTaken(hwndEdit, newString(line));
+}
+
+// A file that was cut shorter than the read position is followed again from its start:
+// otherwise nothing written to it afterwards would show until it grew past the old end.
+// Pipes, FIFOs and terminals have no position and are left alone.
+static void restartIfTruncated(HFILE file)
+{
+    LONGLONG here = 0;
+    LONGLONG end = 0;
+    if (DosSetFilePtrL(file, 0, FILE_CURRENT, &here) != NO_ERROR ||
+        DosSetFilePtrL(file, 0, FILE_END, &end) != NO_ERROR) {
+        return;
+    }
+    DosSetFilePtrL(file, end < here ? 0 : here, FILE_BEGIN, &here);
 }
 
 static void postClosing(threadParams *params)
@@ -56,6 +71,7 @@ void processListener(void *param)
                 break;
             }
             DosSleep(250);
+            restartIfTruncated(params->readFrom);
             continue;
         }
         for (ULONG i = 0; i < readBytes; ++i) {
@@ -64,7 +80,18 @@ void processListener(void *param)
                 handOver(hwndEdit, line, length);
                 length = 0;
             } else if (c != '\r') {
-                line[length++] = c;
+                // A NUL goes whole into one line, as the characters the view shows for it.
+                const LONG width = c == '\0' ? LONG{sizeof nulShownAs - 1} : 1;
+                if (length + width > longestLine) {
+                    handOver(hwndEdit, line, length);
+                    length = 0;
+                }
+                if (c == '\0') {
+                    std::memcpy(line + length, nulShownAs, sizeof nulShownAs - 1);
+                } else {
+                    line[length] = c;
+                }
+                length += width;
                 if (length == longestLine) {
                     handOver(hwndEdit, line, length);
                     length = 0;

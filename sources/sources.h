@@ -7,7 +7,7 @@
 // listener has ended.
 struct threadParams {
     winInfo *pwi;    // only pwi->hwndEdit is used: every line is posted there
-    HFILE readFrom;  // never closed or repositioned by the listener
+    HFILE readFrom;  // never closed; moved only back to the start of a followed file cut short
     BOOL tailmode;   // skip what is there, then poll for more for ever
     TID tid;         // stored by the creator after the start; the listener never reads it
     PCSZ name;       // for the closing message, at most 53 characters; null: the handle number

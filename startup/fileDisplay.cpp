@@ -2,6 +2,8 @@
 // as an unknown option.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "startup/postParseSteps.h"
 
@@ -15,12 +17,41 @@ static void setFileTitle(PCSZ name, HWND hwndFrame)
     delete[] title;
 }
 
+// Only a regular file has an end that start-up can wait for: a FIFO would hold it up until a
+// writer came and went, a device such as /dev/zero would fill the memory, and a directory has
+// no text.
+static FILE *openFile(PCSZ name)
+{
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(name, ignored)) {
+        return nullptr;
+    }
+    return std::fopen(name, "r");
+}
+
+// The text for the view ends at a NUL, so each NUL of the chunk goes in as what the view
+// shows for it.
+static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown)
+{
+    size_t length = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (chunk[i] == '\0') {
+            std::memcpy(shown + length, nulShownAs, sizeof nulShownAs - 1);
+            length += sizeof nulShownAs - 1;
+        } else {
+            shown[length++] = chunk[i];
+        }
+    }
+    shown[length] = '\0';
+    insertText(hwndEdit, shown);
+}
+
 // Chunks go in at the insertion point, which goes back to the start after the file: a file
 // named later stands above the ones before it.
 bool displayFile(PSZ name, winInfo *pwi)
 {
     constexpr size_t chunkSize = 32768;
-    FILE *file = std::fopen(name, "r");
+    FILE *file = openFile(name);
     if (file == nullptr) {
         insertText(pwi->hwndEdit, "\n--unknown option:");
         insertText(pwi->hwndEdit, name);
@@ -28,12 +59,13 @@ bool displayFile(PSZ name, winInfo *pwi)
         return false;
     }
 
-    PSZ buffer = new char[chunkSize + 1];
+    PSZ buffer = new char[chunkSize];
+    PSZ shown = new char[chunkSize * (sizeof nulShownAs - 1) + 1];
     size_t count;
     while ((count = std::fread(buffer, 1, chunkSize, file)) != 0) {
-        buffer[count] = '\0';
-        insertText(pwi->hwndEdit, buffer);
+        insertChunk(pwi->hwndEdit, buffer, count, shown);
     }
+    delete[] shown;
     delete[] buffer;
     std::fclose(file);
 

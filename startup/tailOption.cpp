@@ -1,6 +1,9 @@
 // "-tail": follow a file from its current end with a stream listener of its own.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
@@ -19,8 +22,21 @@ static void reportTailFailure(PCSZ name, APIRET rc, HWND hwndEdit)
     delete[] message;
 }
 
+// A device is not followed: it has no end to skip to, and one such as /dev/zero never runs
+// dry. What it gives can be shown with -exec cat instead.
+static bool isDevice(PCSZ name)
+{
+    std::error_code ignored;
+    const auto type = std::filesystem::status(name, ignored).type();
+    return type == std::filesystem::file_type::character || type == std::filesystem::file_type::block;
+}
+
 bool startTail(PSZ name, winInfo *pwi)
 {
+    if (isDevice(name)) {
+        reportTailFailure(name, ENODEV, pwi->hwndEdit);
+        return false;
+    }
     threadParams *params = new threadParams{};
     params->pwi = pwi;
     params->tailmode = TRUE;

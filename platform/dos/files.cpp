@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos/standardHandles.h"
@@ -12,6 +13,11 @@ APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULO
     const int fd = open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return static_cast<APIRET>(errno);
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(fd);
+        return EISDIR;
+    }
     *phf = static_cast<HFILE>(fd);
     if (pulAction)
         *pulAction = FILE_EXISTED;
@@ -29,6 +35,17 @@ APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual)
         return errno == EAGAIN ? NO_ERROR : static_cast<APIRET>(errno);
     }
     *pcbActual = static_cast<ULONG>(got);
+    return NO_ERROR;
+}
+
+APIRET DosSetFilePtrL(HFILE hf, LONGLONG ib, ULONG method, PLONGLONG pibActual)
+{
+    const int whence = method == FILE_END ? SEEK_END : method == FILE_CURRENT ? SEEK_CUR : SEEK_SET;
+    const off_t at = lseek(dos::descriptorOf(hf), static_cast<off_t>(ib), whence);
+    if (at < 0)
+        return static_cast<APIRET>(errno);
+    if (pibActual)
+        *pibActual = static_cast<LONGLONG>(at);
     return NO_ERROR;
 }
 

@@ -60,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"PartialLastLine", "abc", {"abc\n"}},
                     StreamCase{"LongLineCut", longest + std::string(10, 'y') + "\n", {longest + "\n", "yyyyyyyyyy\n"}},
                     StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
-                    StreamCase{"NulEndsTheCopy", std::string("ab\0cd\n", 6) + "e\n", {"ab", "e\n"}}),
+                    StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
+                    StreamCase{"NulNeverSplitAtTheCut", std::string(65533, 'x') + '\0' + "\n",
+                               {std::string(65533, 'x') + "\n", "^@\n"}}),
     [](const testing::TestParamInfo<StreamCase> &param) { return param.param.label; });
 
 TEST(ListenerClosing, WithoutANameNamesTheHandle)

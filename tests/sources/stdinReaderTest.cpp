@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                                filled + std::string(70000 - 65534, 'y') + "\n",
                                {filled + "y", std::string(70000 - 65535, 'y') + "\n", ""}},
                     ReaderCase{"CrFillingTheLineIsKept", filled + "\r\r\n", {filled + "\r", "\n", ""}},
-                    ReaderCase{"NulEndsWhatIsShown", std::string("ab\0cd\n", 6), {"ab", ""}}),
+                    ReaderCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6), {"ab^@cd\n", ""}},
+                    ReaderCase{"NulFillingTheLine", std::string(65533, 'x') + std::string(2, '\0') + "\n",
+                               {std::string(65533, 'x') + "^@^@", "\n", ""}}),
     [](const testing::TestParamInfo<ReaderCase> &param) { return param.param.label; });
 
 } // namespace

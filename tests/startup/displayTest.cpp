@@ -76,13 +76,14 @@ TEST_F(DisplayTest, EmptyFileShowsNothingButNamesTheWindow)
     EXPECT_EQ(frameTitle(), "Strimble: " + empty);
 }
 
-TEST_F(DisplayTest, FileGoesInByChunksAndANulEndsOnlyItsChunk)
+TEST_F(DisplayTest, FileGoesInByChunksWithItsNulsShown)
 {
     std::string firstChunk(32768, 'x');
     firstChunk[10] = '\0';
+    firstChunk.back() = '\0';
     const std::string withNul = makeFile("nul", firstChunk + "next chunk\n");
     run({withNul});
-    EXPECT_EQ(viewText(), std::string(10, 'x') + "next chunk\n");
+    EXPECT_EQ(viewText(), std::string(10, 'x') + "^@" + std::string(32768 - 12, 'x') + "^@next chunk\n");
 
     TearDown();
     SetUp();
