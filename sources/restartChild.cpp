@@ -1,12 +1,18 @@
 // The child runner: one run of the child program, from killing the previous tree to the report
 // of how this one ended.
 #include <cstdio>
+#include <mutex>
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
 
 static const ULONG pipeSize = 8192;
 static const ULONG listenerStack = 262144;
+
+// Held from reading childId until this run's child is stored there (or its start failed). A
+// runner that read childId while an older one was still starting would kill the child before
+// that, and the older one's child would run on beside the new one, out of reach of any restart.
+static std::mutex startingLock;
 
 // Points this thread's standard handle (1 or 2) into a new pipe; returns the pipe's read end.
 // The saved duplicate brings it back later. Only children this thread starts see the pipe.
@@ -58,6 +64,7 @@ void restartChild(void *param)
 {
     winInfo *pwi = static_cast<winInfo *>(param);
 
+    std::unique_lock starting(startingLock);
     // The old child's own runner sees its end and reports it.
     PID oldChild = childId.load();
     if (oldChild != 0) {
@@ -77,6 +84,7 @@ void restartChild(void *param)
         restore(1, hfSaveOut);
         DosClose(hpErr);
         DosClose(hpOut);
+        starting.unlock();
         PSZ text = new char[1024];
         std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
         postUntilTaken(pwi->hwndEdit, text);
@@ -84,6 +92,7 @@ void restartChild(void *param)
     }
     PID myChild = resCodes.codeTerminate;
     childId.store(myChild);
+    starting.unlock();
     restore(2, hfSaveErr);
     restore(1, hfSaveOut);
 
