@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest
   xvfb openbox xdotool xclip x11-utils x11-apps imagemagick
   fonts-dejavu-core fontconfig procps python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,12 +1,22 @@
 // The second pass's window options: geometry, the fixed bottom-left geometry, and detaching
 // frame controls. main applies what they set once the pass is over.
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "startup/postParseSteps.h"
 
 void insertText(HWND hwndEdit, PCSZ text)
 {
     WinSendMsg(hwndEdit, MLM_INSERT, MPFROMP(text), MPVOID());
+}
+
+// Wide enough for any scanned values; a position beyond what a LONG holds stays at its end.
+static LONG fromFarEdge(LONG position, LONG desktopSize, LONG size)
+{
+    const long long exact = static_cast<long long>(position) + desktopSize - size;
+    return static_cast<LONG>(std::clamp<long long>(exact, std::numeric_limits<LONG>::min(),
+                                                   std::numeric_limits<LONG>::max()));
 }
 
 // "%i" takes a sign, 0x for hexadecimal and a leading 0 for octal; a scan that stops early
@@ -19,10 +29,10 @@ void setGeometry(PCSZ value, winInfo *pwi)
         SWP desktop{};
         WinQueryWindowPos(HWND_DESKTOP, &desktop);
         if (pwi->x < 0) {
-            pwi->x = pwi->x + desktop.cx - pwi->cx;
+            pwi->x = fromFarEdge(pwi->x, desktop.cx, pwi->cx);
         }
         if (pwi->y < 0) {
-            pwi->y = pwi->y + desktop.cy - pwi->cy;
+            pwi->y = fromFarEdge(pwi->y, desktop.cy, pwi->cy);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/frame/frameWindow.h"
 #include "platform/pm/handles.h"
@@ -46,15 +47,23 @@ QRect outerRect(const QWidget *widget)
     return widget->isWindow() ? widget->frameGeometry() : widget->geometry();
 }
 
+// Any LONG may be asked for (-geometry takes what it scans); brought within what a widget can
+// take, the sums below and inside QRect cannot overflow.
+int withinReach(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
 void applyPlacement(QWidget *widget, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
     const QRect reference = referenceRect(widget);
     const QRect current = outerRect(widget);
-    const int width = fl & SWP_SIZE ? cx : current.width();
-    const int height = fl & SWP_SIZE ? cy : current.height();
+    const int width = fl & SWP_SIZE ? withinReach(cx) : current.width();
+    const int height = fl & SWP_SIZE ? withinReach(cy) : current.height();
     // Without SWP_MOVE the lower-left corner stays where it is.
-    const int left = fl & SWP_MOVE ? reference.left() + x : current.left();
-    const int bottom = fl & SWP_MOVE ? reference.top() + reference.height() - y : current.top() + current.height();
+    const int left = fl & SWP_MOVE ? withinReach(reference.left() + static_cast<long long>(x)) : current.left();
+    const int bottom = fl & SWP_MOVE ? withinReach(reference.top() + reference.height() - static_cast<long long>(y))
+                                     : current.top() + current.height();
     const QRect target(left, bottom - height, width, height);
     if (auto *frame = qobject_cast<pm::FrameWindow *>(widget))
         frame->placeFrame(target);

@@ -31,12 +31,16 @@ struct Bitmap {
     std::size_t bitsAt = 0;
     std::size_t end = 0; // just behind the header and its colour table
 
-    int stride() const { return (width * bitsPerPixel + 31) / 32 * 4; }
+    // In size_t: a row of the widest image times the greatest height does not fit an int.
+    std::size_t stride() const
+    {
+        return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
+    }
     // The palette index of a pixel, rows counted from the bottom.
     unsigned index(const Bytes &b, int x, int row) const
     {
         const std::size_t bit = static_cast<std::size_t>(x) * static_cast<std::size_t>(bitsPerPixel);
-        const unsigned byte = b.data[bitsAt + static_cast<std::size_t>(row * stride()) + bit / 8];
+        const unsigned byte = b.data[bitsAt + static_cast<std::size_t>(row) * stride() + bit / 8];
         return (byte >> (8 - bitsPerPixel - static_cast<int>(bit % 8))) & ((1u << bitsPerPixel) - 1);
     }
 };
@@ -58,7 +62,7 @@ std::optional<Bitmap> readBitmap(const Bytes &b, std::size_t at)
     bm.paletteAt = info + infoHeaderSize;
     bm.end = bm.paletteAt + (std::size_t{1} << bm.bitsPerPixel) * rgbSize;
     if (!b.has(bm.paletteAt, bm.end - bm.paletteAt) ||
-        !b.has(bm.bitsAt, static_cast<std::size_t>(bm.stride() * bm.height)))
+        !b.has(bm.bitsAt, bm.stride() * static_cast<std::size_t>(bm.height)))
         return std::nullopt;
     return bm;
 }

@@ -1,0 +1,66 @@
+// The stream listener's line cutting: the stream (support/streamInput.h) is read from a file
+// through the listener's real reads, and what it posts is checked against the stream.
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sources/sources.h"
+#include "tests/fuzz/support/collectingView.h"
+#include "tests/fuzz/support/streamInput.h"
+
+namespace {
+
+// The stream's lines as the view should show them: without carriage returns, empty ones left
+// out (each still to be cut at the length limit).
+std::vector<std::string> shownLines(const std::string &stream)
+{
+    std::vector<std::string> lines(1);
+    for (char c : shownAsText(stream)) {
+        if (c == '\n') {
+            if (!lines.back().empty())
+                lines.emplace_back();
+        } else if (c != '\r') {
+            lines.back() += c;
+        }
+    }
+    if (lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string stream = streamFromInput(data, size);
+    winInfo view{};
+    view.hwndEdit = collectingView();
+    threadParams params{&view, static_cast<HFILE>(memoryFileHolding(stream)), FALSE, 0, "fuzz"};
+    processListener(&params);
+    close(static_cast<int>(params.readFrom));
+    takePosted();
+    std::vector<std::string> texts = collectedTexts();
+
+    require(!texts.empty() && texts.back() == "--fuzz closed\n", "the closing notice comes last");
+    texts.pop_back();
+    std::size_t next = 0;
+    for (const std::string &line : shownLines(stream)) {
+        // The line arrives as one text or as several cut at the limit, in order.
+        std::string gathered;
+        while (gathered.size() < line.size()) {
+            require(next < texts.size(), "every line arrives");
+            const std::string &text = texts[next++];
+            require(text.size() >= 2 && text.back() == '\n' && text.find('\n') == text.size() - 1,
+                    "a text is one non-empty line and its newline");
+            require(text.size() - 1 <= longestLine, "no line longer than the limit");
+            gathered.append(text, 0, text.size() - 1);
+            require(gathered.size() == line.size() || text.size() - 1 + (sizeof nulShownAs - 1) > longestLine,
+                    "a line is cut only where the next character would pass the limit");
+        }
+        require(gathered == line, "every byte but carriage returns arrives, in order");
+    }
+    require(next == texts.size(), "nothing but the stream's lines arrives");
+    return 0;
+}

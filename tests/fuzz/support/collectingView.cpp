@@ -1,0 +1,49 @@
+#include "tests/fuzz/support/collectingView.h"
+
+#include <cstdlib>
+
+#include "platform/pm/window.h"
+#include "startup/winInfo.h"
+
+namespace {
+
+std::vector<std::string> texts;
+
+MRESULT keepText(HWND, ULONG msg, MPARAM mp1, MPARAM)
+{
+    if (msg == UM_APPENDTEXT) {
+        PSZ text = static_cast<PSZ>(mp1);
+        texts.emplace_back(text);
+        delete[] text;
+    }
+    return MRFROMLONG(0);
+}
+
+HAB fuzzHab = NULLHANDLE;
+
+} // namespace
+
+HWND collectingView()
+{
+    static const HWND view = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        fuzzHab = WinInitialize(0);
+        require(fuzzHab != NULLHANDLE && WinCreateMsgQueue(fuzzHab, 1000) != NULLHANDLE, "no window system");
+        return pm::createWindow("fuzz view", keepText, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0);
+    }();
+    return view;
+}
+
+void takePosted()
+{
+    QMSG msg{};
+    while (WinPeekMsg(fuzzHab, &msg, NULLHANDLE, 0, 0, PM_REMOVE))
+        WinDispatchMsg(fuzzHab, &msg);
+}
+
+std::vector<std::string> collectedTexts()
+{
+    std::vector<std::string> taken;
+    taken.swap(texts);
+    return taken;
+}
