@@ -5,6 +5,9 @@
 #include <pthread.h>
 #include <time.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/doscalls.h"
 #include "platform/pm/window.h"
@@ -48,5 +51,9 @@ void DosExit(ULONG action, ULONG result)
     if (action == EXIT_THREAD)
         pthread_exit(nullptr);
     std::fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__)
+    // _exit skips the leak check a sanitized build makes at a normal end; a leak fails the exit.
+    __lsan_do_leak_check();
+#endif
     _exit(static_cast<int>(result));
 }

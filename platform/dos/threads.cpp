@@ -12,6 +12,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer keeps several hundred KiB of its own per-thread state where glibc carves the
+// thread's stack; the sizes the program asks for are what its own frames need.
+constexpr size_t sanitizerStackShare = 2 * 1024 * 1024;
+#else
+constexpr size_t sanitizerStackShare = 0;
+#endif
+
 std::mutex threadsLock;
 std::condition_variable threadEnded;
 std::unordered_set<TID> runningThreads;
@@ -51,7 +59,8 @@ TID beginThread(void (*start)(void *), ULONG stackSize, void *arg)
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_attr_setstacksize(&attributes, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
+    const size_t ownShare = std::max<size_t>(stackSize, PTHREAD_STACK_MIN);
+    pthread_attr_setstacksize(&attributes, ownShare + sanitizerStackShare);
 
     auto *param = new ThreadStart{start, arg, 0};
     {

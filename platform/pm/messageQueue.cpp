@@ -5,12 +5,31 @@
 #include <QEvent>
 #include <algorithm>
 #include <shared_mutex>
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include "platform/pm/handles.h"
 #include "platform/pm/window.h"
 
 namespace pm {
 namespace {
+
+// A sent message's event crosses to the Qt thread through Qt's own event queue, whose locks
+// ThreadSanitizer cannot see in the uninstrumented Qt library: the hand-over is told to it.
+void handOverEvent([[maybe_unused]] QEvent *event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#endif
+}
+
+void takeOverEvent([[maybe_unused]] QEvent *event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(event);
+#endif
+}
 
 // Messages sent to the Qt thread are handled from a Qt event, so that they are answered also
 // while Qt runs a loop of its own (a menu, a modal box), not only inside WinGetMsg.
@@ -19,6 +38,7 @@ public:
     explicit SendPump(MessageQueue *queue) : queue_(queue) {}
     bool event(QEvent *event) override
     {
+        takeOverEvent(event);
         if (event->type() != QEvent::User)
             return QObject::event(event);
         queue_->handleSent();
@@ -84,7 +104,9 @@ MRESULT MessageQueue::send(const QMSG &msg)
     ++arrivals_;
     if (sendPump_ != nullptr) {
         // Under the lock: close() deletes the pump only after it has set closed_.
-        QCoreApplication::postEvent(sendPump_, new QEvent(QEvent::User));
+        auto *event = new QEvent(QEvent::User);
+        handOverEvent(event);
+        QCoreApplication::postEvent(sendPump_, event);
     } else if (armed_) {
         armed_ = false;
         arrived_.notify_one();

@@ -2,6 +2,7 @@
 // the only one left running, and once it is gone the process holds no more descriptors,
 // threads, children or memory than before.
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ size_t entriesOf(const fs::path &folder)
 std::vector<pid_t> childrenOfThisProcess()
 {
     std::vector<pid_t> pids;
-    for (const auto &task : fs::directory_iterator("/proc/self/task")) {
+    std::error_code gone;
+    for (const auto &task : fs::directory_iterator("/proc/self/task", gone)) {
         std::ifstream list(task.path() / "children");
         for (pid_t pid; list >> pid;)
             pids.push_back(pid);
@@ -38,10 +40,11 @@ std::vector<pid_t> childrenOfThisProcess()
     return pids;
 }
 
-// Every process below `pid`, whatever its state.
+// Every process below `pid`, whatever its state. A process may end while it is listed.
 void collectDescendants(pid_t pid, std::vector<pid_t> &into)
 {
-    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::error_code gone;
+    for (const auto &task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
         std::ifstream list(task.path() / "children");
         for (pid_t child; list >> child;) {
             into.push_back(child);
@@ -97,8 +100,18 @@ protected:
                 others += text;
         };
     }
+    // A failed check may leave runners waiting for their children: those are ended and the
+    // runners joined before the globals they read are cleared.
     void TearDown() override
     {
+        std::vector<pid_t> running;
+        for (pid_t keeper : childrenOfThisProcess())
+            collectDescendants(keeper, running);
+        for (pid_t pid : running)
+            kill(pid, SIGKILL);
+        for (TID &runner : runners)
+            DosWaitThread(&runner, DCWW_WAIT);
+        runners.clear();
         childName = nullptr;
         childArgs = nullptr;
         childId = 0;
@@ -109,7 +122,7 @@ protected:
     void restartAndSettle(int count)
     {
         const int reportsBefore = killedReports;
-        std::vector<TID> runners;
+        runners.clear();
         for (int i = 0; i < count; ++i) {
             runners.push_back(beginThread(restartChild, 65536, view.pwi()));
             ASSERT_NE(runners.back(), static_cast<TID>(-1));
@@ -144,12 +157,13 @@ protected:
     }
 
     ViewDouble view;
+    std::vector<TID> runners;
     int killedReports = 0;
     std::string others;
 };
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool rssMeaningful = false; // freed memory sits in the sanitizer's quarantine
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool rssMeaningful = false; // quarantined freed memory, shadow memory and histories grow
 #else
 constexpr bool rssMeaningful = true;
 #endif
@@ -161,8 +175,10 @@ TEST_F(RestartLoad, AThousandRestartsLeaveOneChildAndNoLeak)
 
     restartAndSettle(restarts);
 
-    // An ended runner's thread may still be on its way out for a moment.
-    view.pumpUntil([&] { return entriesOf("/proc/self/task") <= before.threads; }, 10000);
+    // An ended runner's thread, and a keeper whose tree is gone, may still be on their way out
+    // for a moment.
+    view.pumpUntil([&] { return entriesOf("/proc/self/task") <= before.threads && childrenOfThisProcess().empty(); },
+                   10000);
     const Usage after = usageNow();
     EXPECT_LE(after.descriptors, before.descriptors);
     EXPECT_LE(after.threads, before.threads);

@@ -1,10 +1,16 @@
 // Test programs run the real widgets on Qt's offscreen platform unless told otherwise.
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 int main(int argc, char **argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer starts a thread of its own along with the first thread a process creates;
+    // started now, it is already there when a test counts the process's threads.
+    std::thread([] {}).join();
+#endif
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
