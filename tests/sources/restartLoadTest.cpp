@@ -20,7 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+// A fork under ThreadSanitizer costs tens of milliseconds; there the test looks for races, which
+// a few hundred overlapping runners show as well as a thousand.
+constexpr int restarts = 200;
+#else
 constexpr int restarts = 1000;
+#endif
 
 size_t entriesOf(const fs::path &folder)
 {
