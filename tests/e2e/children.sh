@@ -32,15 +32,6 @@ SCRIPT
 
 KINDS="closes_output ignores_term hundred_grandchildren setsid"
 
-# Processes whose environment holds MARK (zombies have none and count as gone).
-marked() {
-  grep -lsa -- "STRIMBLE_E2E_MARK=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
-}
-
-none_marked() {
-  [ -z "$(marked "$1")" ]
-}
-
 marked_count() {
   marked "$1" | wc -l
 }

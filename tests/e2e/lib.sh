@@ -78,11 +78,13 @@ start_strimble() {
 }
 
 # start_strimble_piped 'PRODUCER' ARGS...: the same, with standard input piped from PRODUCER.
+# Not a pipeline: under pipefail, waiting for one would report a producer that the closed
+# pipe ended rather than Strimble's own exit code.
 start_strimble_piped() {
   local producer=$1
   shift
   next_log
-  bash -c "$producer" | "$STRIMBLE" "$@" >"$SLOG" 2>&1 &
+  "$STRIMBLE" "$@" < <(bash -c "$producer") >"$SLOG" 2>&1 &
   launched "$@"
 }
 
@@ -277,6 +279,41 @@ descendants() {
     echo "$child"
     descendants "$child"
   done
+}
+
+# Processes whose environment holds STRIMBLE_E2E_MARK=MARK, which every descendant inherits
+# (setsid'd ones too); zombies have no environment and count as gone.
+marked() {
+  grep -lsa -- "STRIMBLE_E2E_MARK=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
+}
+
+none_marked() {
+  [ -z "$(marked "$1")" ]
+}
+
+# check_runs FILE TAG...: the numbered lines ("TAG NUMBER") of every tag form one unbroken run
+# upwards from 1 (with a trailing "+": from wherever it starts; "P*": any tag beginning with P,
+# from wherever it starts); prints each tag's run and what is wrong.
+check_runs() {
+  local file=$1
+  shift
+  awk -v specs="$*" '
+    BEGIN { n = split(specs, s, " "); for (i = 1; i <= n; i++) { t = s[i]; open = sub(/\+$/, "", t); want[t] = 1; loose[t] = open } }
+    /^[A-Z][A-Za-z0-9]* [0-9]+$/ {
+      t = $1; v = $2 + 0
+      if (!(t in want)) { for (p in want) if (p ~ /\*$/ && index(t, substr(p, 1, length(p) - 1)) == 1) { loose[t] = 1; want[t] = 1 } }
+      if (!(t in want)) { print "unknown line: " $0; bad = 1; next }
+      if (!(t in last)) { first[t] = v; if (!loose[t] && v != 1) { print t " starts at " v; bad = 1 } }
+      else if (v != last[t] + 1) { print t ": " v " after " last[t]; bad = 1 }
+      last[t] = v; count[t]++
+    }
+    END { for (t in want) if (t !~ /\*$/) printf "%s %d..%d (%d lines)\n", t, first[t], last[t], count[t]; exit bad }
+  ' "$file"
+}
+
+# read_all FILE: the view's whole text into FILE; a large text takes a while to copy.
+read_all() {
+  READ_WAIT=90 read_text >"$1"
 }
 
 end_case() {

@@ -11,31 +11,6 @@ numbered() {
   awk -v tag="$1" -v n="${2:-$LINES_PER_SOURCE}" 'BEGIN { for (i = 1; i <= n; i++) printf "%s %013d\n", tag, i }'
 }
 
-# check_runs FILE TAG...: every tag's lines form one unbroken run upwards from 1 (with a
-# trailing "+": from wherever it starts; "P*": any tag beginning with P, from wherever it
-# starts); prints each tag's run and what is wrong.
-check_runs() {
-  local file=$1
-  shift
-  awk -v specs="$*" '
-    BEGIN { n = split(specs, s, " "); for (i = 1; i <= n; i++) { t = s[i]; open = sub(/\+$/, "", t); want[t] = 1; loose[t] = open } }
-    /^[A-Z][A-Za-z0-9]* [0-9]+$/ && length($2) == 13 {
-      t = $1; v = $2 + 0
-      if (!(t in want)) { for (p in want) if (p ~ /\*$/ && index(t, substr(p, 1, length(p) - 1)) == 1) { loose[t] = 1; want[t] = 1 } }
-      if (!(t in want)) { print "unknown line: " $0; bad = 1; next }
-      if (!(t in last)) { first[t] = v; if (!loose[t] && v != 1) { print t " starts at " v; bad = 1 } }
-      else if (v != last[t] + 1) { print t ": " v " after " last[t]; bad = 1 }
-      last[t] = v; count[t]++
-    }
-    END { for (t in want) if (t !~ /\*$/) printf "%s %d..%d (%d lines)\n", t, first[t], last[t], count[t]; exit bad }
-  ' "$file"
-}
-
-# read_all FILE: the view's whole text into FILE; a large text takes a while to copy.
-read_all() {
-  READ_WAIT=90 read_text >"$1"
-}
-
 # Standard input, two followed files and a child, a quarter of a million lines each, all at once.
 case_all_sources_at_once_arrive_whole() {
   local w=$E2E_WORK n=$LINES_PER_SOURCE
