@@ -2,12 +2,14 @@
 // the only one left running, and once it is gone the process holds no more descriptors,
 // threads, children or memory than before.
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,9 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#if defined(__SANITIZE_THREAD__)
-// A fork under ThreadSanitizer costs tens of milliseconds; there the test looks for races, which
-// a few hundred overlapping runners show as well as a thousand.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitized runner and fork cost many times more; there the test looks for races, memory
+// errors and leaks, which a few hundred overlapping runners show as well as a thousand.
 constexpr int restarts = 200;
 #else
 constexpr int restarts = 1000;
@@ -115,8 +117,15 @@ protected:
             collectDescendants(keeper, running);
         for (pid_t pid : running)
             kill(pid, SIGKILL);
-        for (TID &runner : runners)
-            DosWaitThread(&runner, DCWW_WAIT);
+        // Runners may still post to the view, so it is served while they are joined.
+        std::atomic<bool> joined = false;
+        std::thread joiner([&] {
+            for (TID &runner : runners)
+                DosWaitThread(&runner, DCWW_WAIT);
+            joined = true;
+        });
+        view.pumpUntil([&] { return joined.load(); });
+        joiner.join();
         runners.clear();
         childName = nullptr;
         childArgs = nullptr;
