@@ -6,6 +6,7 @@
 
 static const ULONG chunkSize = 65536;
 static const LONG longestLine = 65534; // then the newline and the NUL
+static const LONG nulWidth = sizeof nulShownAs - 1;
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
 // faster than the view is held back by its full pipe.
@@ -80,18 +81,17 @@ void processListener(void *param)
                 handOver(hwndEdit, line, length);
                 length = 0;
             } else if (c != '\r') {
-                // A NUL goes whole into one line, as the characters the view shows for it.
-                const LONG width = c == '\0' ? LONG{sizeof nulShownAs - 1} : 1;
-                if (length + width > longestLine) {
-                    handOver(hwndEdit, line, length);
-                    length = 0;
-                }
-                if (c == '\0') {
-                    std::memcpy(line + length, nulShownAs, sizeof nulShownAs - 1);
+                if (c != '\0') {
+                    line[length++] = c;
                 } else {
-                    line[length] = c;
+                    // A NUL goes whole into one line, as the characters the view shows for it.
+                    if (length + nulWidth > longestLine) {
+                        handOver(hwndEdit, line, length);
+                        length = 0;
+                    }
+                    std::memcpy(line + length, nulShownAs, nulWidth);
+                    length += nulWidth;
                 }
-                length += width;
                 if (length == longestLine) {
                     handOver(hwndEdit, line, length);
                     length = 0;
