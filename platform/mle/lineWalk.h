@@ -54,11 +54,10 @@ struct Cell {
     qreal width;
 };
 
-// Walks the characters of [from, end), the first standing at x, and hands each to visit until
-// visit returns false. Returns the offset and x where the walk stopped.
+// Hands each character of [from, end) to visit(offset, length, shown) until visit returns false.
+// Returns the offset where it stopped.
 template <class Visit>
-std::pair<TextModel::Offset, qreal> walkLine(const TextModel &model, GlyphWidths &widths, TextModel::Offset from,
-                                             TextModel::Offset end, qreal x, Visit &&visit)
+TextModel::Offset decodeLine(const TextModel &model, TextModel::Offset from, TextModel::Offset end, Visit &&visit)
 {
     TextModel::Offset offset = from;
     while (offset < end) {
@@ -75,17 +74,41 @@ std::pair<TextModel::Offset, qreal> walkLine(const TextModel &model, GlyphWidths
                 const std::string joined = model.text(offset + i, std::min<TextModel::Offset>(4, end - offset - i));
                 decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(joined.data()), joined.size());
             }
-            Cell cell{offset + i, decoded.length, shownAs(decoded.codePoint), x, 0};
-            cell.width = cell.shown.count == 0 ? widths.tabStop() - std::fmod(x, widths.tabStop())
-                                               : widths.advance(cell.shown);
-            if (!visit(cell))
-                return {cell.offset, x};
-            x += cell.width;
+            if (!visit(offset + i, decoded.length, shownAs(decoded.codePoint)))
+                return offset + i;
             i += decoded.length;
         }
         offset += i;
     }
-    return {offset, x};
+    return offset;
+}
+
+// Every character of [from, end) with its offset, as it is shown.
+template <class Visit>
+void forEachCharacter(const TextModel &model, TextModel::Offset from, TextModel::Offset end, Visit &&visit)
+{
+    decodeLine(model, from, end, [&](TextModel::Offset offset, int, const Glyphs &shown) {
+        visit(offset, shown);
+        return true;
+    });
+}
+
+// Walks the characters of [from, end), the first standing at x, each as wide as its characters
+// stand alone, and hands each to visit until visit returns false. Returns the offset and x
+// where the walk stopped. A quick measure for the far parts of very long lines.
+template <class Visit>
+std::pair<TextModel::Offset, qreal> walkLine(const TextModel &model, GlyphWidths &widths, TextModel::Offset from,
+                                             TextModel::Offset end, qreal x, Visit &&visit)
+{
+    const TextModel::Offset stopped = decodeLine(model, from, end, [&](TextModel::Offset offset, int length, const Glyphs &shown) {
+        Cell cell{offset, length, shown, x, 0};
+        cell.width = shown.count == 0 ? widths.tabStop() - std::fmod(x, widths.tabStop()) : widths.advance(shown);
+        if (!visit(cell))
+            return false;
+        x += cell.width;
+        return true;
+    });
+    return {stopped, x};
 }
 
 // The text of [start, start + count) for the clipboard: stray bytes as Latin-1 characters.

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 #include "platform/mle/paintLog.h"
 #include "platform/pmwin.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr TextModel::Offset longLine = 16384;
 constexpr TextModel::Offset markSpacing = 4096;
 constexpr std::size_t markedLinesKept = 256;
+constexpr std::size_t layoutsKept = 512;
+constexpr qreal unbounded = 1e300;
 constexpr int autoScrollMs = 50;
 constexpr qint64 frameMs = 16;
 
@@ -55,14 +58,6 @@ private:
 bool isWordByte(unsigned char c)
 {
     return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-void appendShown(QString &run, char32_t shown)
-{
-    if (shown > 0xFFFF)
-        run.append(QString::fromUcs4(&shown, 1));
-    else
-        run.append(QChar(static_cast<char16_t>(shown)));
 }
 
 USHORT toShort(int v)
@@ -107,26 +102,34 @@ MleView::Offset MleView::insertText(std::string_view bytes)
         return 0;
     const Offset at = std::max(anchor_, cursor_);
     const auto count = static_cast<Offset>(bytes.size());
-    // Only a caret at the very end of the text of a shown window follows its own inserts: that
-    // is how a small view keeps up with output. Text put in anywhere else, or while the window
-    // is still hidden (the command line fills it before it is shown), leaves the view where it
-    // is, so that text put in above the reader's place never drags the view away from the top.
-    const Line caretLine = model_.lineFromOffset(at);
-    const bool caretVisible = isVisible() && at == model_.length() && caretLine >= firstLine_ &&
-                              caretLine < firstLine_ + wholeVisibleLines();
+    const bool selecting = anchor_ != cursor_;
+    // A caret at the very end of the text of a shown window follows its own inserts, whatever
+    // the height and however it changed since the caret was last in sight: that is how a view
+    // keeps up with output. Text put in anywhere else, or while the window is still hidden (the
+    // command line fills it before it is shown), leaves the view where it is, so that text put
+    // in above the reader's place never drags the view away from the top.
+    const bool follow = !selecting && isVisible() && at == model_.length();
     const Offset first = at < model_.length() ? firstChar() : -1;
 
     model_.insert(at, bytes);
     forgetMarks(at);
-    anchor_ = cursor_ = at + count;
-    goalX_ = -1;
+    noteWidestCandidate(at, count);
+    // The user's selection stays as it was, with the new text behind it: a copy still gives
+    // what was selected.
+    if (!selecting) {
+        anchor_ = cursor_ = at + count;
+        goalX_ = -1;
+    }
     // Text put above the first visible line must not move what is shown.
     if (at < first)
         firstLine_ = model_.lineFromOffset(first + count);
-    if (caretVisible) {
+    if (follow) {
         const Line line = model_.lineCount() - 1;
-        if (line >= firstLine_ + wholeVisibleLines())
+        if (line < firstLine_)
+            firstLine_ = line;
+        else if (line >= firstLine_ + wholeVisibleLines())
             firstLine_ = line - wholeVisibleLines() + 1;
+        revealCursorX_ = true; // measured once a frame, not once an insert
     }
     refresh();
     return count;
@@ -144,8 +147,16 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     cursor_ = shift(cursor_);
     firstLine_ = model_.lineFromOffset(shift(first));
     forgetMarks(start);
-    if (model_.length() == 0)
+    if (model_.length() == 0) {
         hOffset_ = paintedWidth_ = 0;
+        widestStart_ = widestEnd_ = -1;
+        widestBytes_ = 0;
+    } else if (widestStart_ >= 0) {
+        const Line line = model_.lineFromOffset(shift(widestStart_));
+        widestStart_ = model_.offsetOfLine(line);
+        widestEnd_ = model_.lineEnd(line);
+    }
+    widestWidth_ = -1;
     goalX_ = -1;
     refresh();
     return removed;
@@ -179,9 +190,38 @@ MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset s
         cursor_ = found + static_cast<Offset>(pattern.size());
         goalX_ = -1;
         ensureCursorVisible();
+        moveClearOfDialogs(found);
         refresh();
     }
     return found;
+}
+
+void MleView::moveClearOfDialogs(Offset matchStart)
+{
+    const Line line = model_.lineFromOffset(cursor_);
+    if (model_.lineFromOffset(matchStart) != line)
+        return; // a match over several lines cannot be placed in one band
+    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+    const int left = static_cast<int>(xOf(matchStart)) - hOffset_;
+    const int right = static_cast<int>(xOf(cursor_)) - hOffset_;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window() || !top->isVisible() || top->windowType() != Qt::Dialog)
+            continue;
+        const QRect covered = top->frameGeometry().translated(-origin);
+        const int row = static_cast<int>(line - firstLine_);
+        const QRect match(QPoint(left, row * lineSpacing_), QPoint(right, (row + 1) * lineSpacing_ - 1));
+        if (!covered.intersects(match))
+            continue;
+        // The larger free band of whole rows, above the dialog or below it, takes the match.
+        const int rowsAbove = std::max(0, covered.top() / lineSpacing_);
+        const int firstRowBelow = (covered.bottom() + lineSpacing_) / lineSpacing_;
+        const int rowsBelow = std::max(0, viewport()->height() / lineSpacing_ - firstRowBelow);
+        const bool belowFits = rowsBelow > 0 && line >= firstRowBelow;
+        if (rowsAbove > 0 && (rowsAbove >= rowsBelow || !belowFits))
+            firstLine_ = std::max<Line>(0, line - (rowsAbove - 1));
+        else if (belowFits)
+            firstLine_ = line - firstRowBelow;
+    }
 }
 
 int MleView::wholeVisibleLines() const
@@ -222,6 +262,8 @@ void MleView::publishSelection()
 void MleView::fontChanged()
 {
     widths_.setFont(font());
+    shapingFont_ = shapingFont(widths_.font());
+    layouts_.clear();
     const QFontMetrics metrics(widths_.font());
     lineSpacing_ = std::max(1, metrics.lineSpacing());
     ascent_ = metrics.ascent();
@@ -255,6 +297,10 @@ void MleView::sync()
     if (refreshOff_ > 0)
         return; // the enable that ends it asks again
     lastSync_.start();
+    if (revealCursorX_) {
+        revealCursorX_ = false;
+        revealX(static_cast<int>(xOf(cursor_)));
+    }
     syncScrollBars();
     viewport()->update();
 }
@@ -266,10 +312,46 @@ MleView::Line MleView::lastFirstLine() const
 
 int MleView::contentWidth() const
 {
-    // An estimate from the longest line's bytes, widened by what painting has measured: measuring
-    // every line would cost a walk over the whole text.
-    const Offset estimate = model_.longestLineHint() * averageCharWidth_ + averageCharWidth_;
-    return static_cast<int>(std::min<Offset>(std::max<Offset>(estimate, paintedWidth_), 1 << 30));
+    // The widest line measured as it is drawn: the longest line in bytes, and every line painted
+    // so far. Measuring every line would cost a walk over the whole text.
+    return std::min(std::max(paintedWidth_, widestWidth_ + averageCharWidth_), 1 << 30);
+}
+
+void MleView::noteWidestCandidate(Offset at, Offset count)
+{
+    const Offset end = at + count;
+    if (at < widestStart_) {
+        widestStart_ += count;
+        widestEnd_ += count;
+    } else if (widestStart_ >= 0 && at <= widestEnd_) { // its line took the new text
+        const Line line = model_.lineFromOffset(widestStart_);
+        widestStart_ = model_.offsetOfLine(line);
+        widestEnd_ = model_.lineEnd(line);
+        widestWidth_ = -1;
+    }
+    if (model_.longestLineHint() <= widestBytes_)
+        return;
+    // The line that made the longest one longer lies where the text went in.
+    Line line = model_.lineFromOffset(at);
+    const Line last = model_.lineFromOffset(end);
+    for (Offset start = model_.offsetOfLine(line); line <= last; start = model_.offsetOfLine(++line)) {
+        const Offset lineEnd = model_.lineEnd(line);
+        if (lineEnd - start > widestBytes_) {
+            widestBytes_ = lineEnd - start;
+            widestStart_ = start;
+            widestEnd_ = lineEnd;
+            widestWidth_ = -1;
+        }
+        if (widestBytes_ >= model_.longestLineHint())
+            break;
+    }
+}
+
+void MleView::measureWidest()
+{
+    if (widestWidth_ >= 0 || widestStart_ < 0)
+        return;
+    widestWidth_ = static_cast<int>(std::ceil(xOf(widestEnd_)));
 }
 
 void MleView::syncScrollBars()
@@ -281,6 +363,7 @@ void MleView::syncScrollBars()
     v->setSingleStep(1);
     v->setValue(static_cast<int>(firstLine_));
     QScrollBar *h = horizontalScrollBar();
+    measureWidest();
     contentWidthShown_ = contentWidth();
     h->setRange(0, std::max(contentWidthShown_ - viewport()->width(), hOffset_));
     h->setPageStep(std::max(1, viewport()->width()));
@@ -315,7 +398,11 @@ void MleView::ensureCursorVisible()
         firstLine_ = line;
     else if (line >= firstLine_ + whole)
         firstLine_ = line - whole + 1;
-    const int x = static_cast<int>(xOf(cursor_));
+    revealX(static_cast<int>(xOf(cursor_)));
+}
+
+void MleView::revealX(int x)
+{
     const int width = viewport()->width();
     if (x < hOffset_)
         hOffset_ = std::max(0, x - averageCharWidth_ * 4);
@@ -326,54 +413,74 @@ void MleView::ensureCursorVisible()
 void MleView::forgetMarks(Offset from)
 {
     std::erase_if(marks_, [from](const LineMarks &m) { return m.end >= from; });
+    std::erase_if(layouts_, [from](const std::unique_ptr<LaidOutLine> &l) { return l->end() >= from; });
 }
 
-std::pair<MleView::Offset, qreal> MleView::walkStart(Offset lineStart, Offset lineEnd, Offset offset, qreal x)
+const MleView::LineMarks &MleView::marksOf(Offset lineStart, Offset lineEnd)
 {
-    if (lineEnd - lineStart < longLine)
-        return {lineStart, 0};
     auto it = std::find_if(marks_.begin(), marks_.end(),
                            [&](const LineMarks &m) { return m.start == lineStart && m.end == lineEnd; });
-    if (it == marks_.end()) {
-        LineMarks fresh{lineStart, lineEnd, {{lineStart, 0}}};
-        Offset next = lineStart + markSpacing;
-        walkLine(model_, widths_, lineStart, lineEnd, 0, [&](const Cell &cell) {
-            if (cell.offset >= next) {
-                fresh.marks.emplace_back(cell.offset, cell.x);
-                next = cell.offset + markSpacing;
-            }
-            return true;
-        });
-        if (marks_.size() >= markedLinesKept)
-            marks_.erase(marks_.begin());
-        marks_.push_back(std::move(fresh));
-        it = marks_.end() - 1;
+    if (it != marks_.end())
+        return *it;
+    LineMarks fresh{lineStart, lineEnd, {{lineStart, 0}}, 0};
+    Offset next = lineStart + markSpacing;
+    fresh.width = walkLine(model_, widths_, lineStart, lineEnd, 0, [&](const Cell &cell) {
+                      if (cell.offset >= next) {
+                          fresh.marks.emplace_back(cell.offset, cell.x);
+                          next = cell.offset + markSpacing;
+                      }
+                      return true;
+                  }).second;
+    if (marks_.size() >= markedLinesKept)
+        marks_.erase(marks_.begin());
+    marks_.push_back(std::move(fresh));
+    return marks_.back();
+}
+
+const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x)
+{
+    Offset start = lineStart;
+    Offset end = lineEnd;
+    qreal originX = 0;
+    if (lineEnd - lineStart >= longLine) {
+        // A stretch from the last checkpoint before both offset and x to the first one past a
+        // viewport's width beyond it, at least two checkpoints on.
+        const auto &marks = marksOf(lineStart, lineEnd).marks;
+        const auto byOffset = std::lower_bound(marks.begin(), marks.end(), offset,
+                                               [](const auto &m, Offset o) { return m.first < o; });
+        const auto byX = std::upper_bound(marks.begin(), marks.end(), x,
+                                          [](qreal v, const auto &m) { return v < m.second; });
+        const auto first = static_cast<std::size_t>(
+            std::max<std::ptrdiff_t>(1, std::min(byOffset - marks.begin(), byX - marks.begin())) - 1);
+        const qreal cover = std::min(x, marks[first].second) + viewport()->width();
+        std::size_t last = first + 2;
+        while (last < marks.size() && marks[last].second <= cover)
+            ++last;
+        start = marks[first].first;
+        originX = marks[first].second;
+        end = last < marks.size() ? marks[last].first : lineEnd;
     }
-    const auto &marks = it->marks;
-    const auto byOffset = std::upper_bound(marks.begin(), marks.end(), offset,
-                                           [](Offset o, const auto &m) { return o < m.first; });
-    const auto byX = std::upper_bound(marks.begin(), marks.end(), x,
-                                      [](qreal v, const auto &m) { return v < m.second; });
-    const auto last = std::max<std::ptrdiff_t>(1, std::min(byOffset - marks.begin(), byX - marks.begin()));
-    return marks[static_cast<std::size_t>(last - 1)];
+    const auto it = std::find_if(layouts_.begin(), layouts_.end(), [&](const std::unique_ptr<LaidOutLine> &l) {
+        return l->start() == start && l->end() == end;
+    });
+    if (it != layouts_.end())
+        return **it;
+    if (layouts_.size() >= layoutsKept)
+        layouts_.erase(layouts_.begin());
+    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop()));
+    return *layouts_.back();
 }
 
 qreal MleView::xOf(Offset offset)
 {
     const Line line = model_.lineFromOffset(offset);
-    const Offset lineStart = model_.offsetOfLine(line);
-    const auto [from, x] = walkStart(lineStart, model_.lineEnd(line), offset, 1e300);
-    return walkLine(model_, widths_, from, offset, x, [](const Cell &) { return true; }).second;
+    return laidOut(model_.offsetOfLine(line), model_.lineEnd(line), offset, unbounded).xOf(offset);
 }
 
 MleView::Offset MleView::offsetAtX(Line line, qreal x)
 {
-    const Offset lineStart = model_.offsetOfLine(line);
     const Offset lineEnd = model_.lineEnd(line);
-    const auto [from, fromX] = walkStart(lineStart, lineEnd, lineEnd, x);
-    return walkLine(model_, widths_, from, lineEnd, fromX,
-                    [x](const Cell &cell) { return cell.x + cell.width / 2 <= x; })
-        .first;
+    return laidOut(model_.offsetOfLine(line), lineEnd, lineEnd, x).offsetAtX(x);
 }
 
 MleView::Offset MleView::offsetAt(QPoint pos)
@@ -384,29 +491,25 @@ MleView::Offset MleView::offsetAt(QPoint pos)
     return offsetAtX(line, std::max(0, pos.x() + hOffset_));
 }
 
-MleView::Offset MleView::previousChar(Offset offset) const
+MleView::Offset MleView::previousChar(Offset offset)
 {
-    if (offset <= 0)
-        return 0;
-    // The longest well-formed sequence that ends here, else the single byte before.
-    for (Offset k = std::min<Offset>(4, offset); k > 1; --k) {
-        const std::string bytes = model_.text(offset - k, k);
-        const Decoded d = decodeUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-        if (d.length == k)
-            return offset - k;
-    }
-    return offset - 1;
+    const Line line = model_.lineFromOffset(offset);
+    const Offset lineStart = model_.offsetOfLine(line);
+    if (offset <= lineStart)
+        return std::max<Offset>(0, offset - 1); // over the line feed
+    return laidOut(lineStart, model_.lineEnd(line), offset, unbounded).previousOffset(offset);
 }
 
-MleView::Offset MleView::nextChar(Offset offset) const
+MleView::Offset MleView::nextChar(Offset offset)
 {
-    if (offset >= model_.length())
-        return model_.length();
-    const std::string bytes = model_.text(offset, 4);
-    return offset + decodeUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()).length;
+    const Line line = model_.lineFromOffset(offset);
+    const Offset lineEnd = model_.lineEnd(line);
+    if (offset >= lineEnd)
+        return std::min(model_.length(), offset + 1);
+    return laidOut(model_.offsetOfLine(line), lineEnd, offset, unbounded).nextOffset(offset);
 }
 
-std::pair<MleView::Offset, MleView::Offset> MleView::wordAround(Offset offset) const
+std::pair<MleView::Offset, MleView::Offset> MleView::wordAround(Offset offset)
 {
     const Line line = model_.lineFromOffset(offset);
     const Offset lineStart = model_.offsetOfLine(line);
@@ -456,83 +559,18 @@ void MleView::changeEvent(QEvent *e)
 void MleView::paintEvent(QPaintEvent *e)
 {
     QPainter painter(viewport());
-    const QPalette &pal = palette();
     const QRect area = e->rect();
-    painter.fillRect(area, pal.base());
-    painter.setFont(widths_.font());
+    painter.fillRect(area, palette().base());
 
-    const Offset selLow = std::min(anchor_, cursor_);
-    const Offset selHigh = std::max(anchor_, cursor_);
-    const qreal left = hOffset_;
-    const qreal right = hOffset_ + viewport()->width();
     const Line firstPainted = firstLine_ + area.top() / lineSpacing_;
     const Line lastPainted = std::min(model_.lineCount() - 1, firstLine_ + area.bottom() / lineSpacing_);
-    const QBrush highlight = pal.brush(QPalette::Highlight);
-    const QColor text = pal.color(QPalette::Text);
-    const QColor highlightedText = pal.color(QPalette::HighlightedText);
-    const QColor controlText = pal.color(QPalette::Link);
-    const qreal spaceWidth = widths_.advance(U' ');
-
     qreal widest = 0;
-    for (Line line = firstPainted; line <= lastPainted; ++line) {
-        const int top = static_cast<int>(line - firstLine_) * lineSpacing_;
-        const int baseline = top + ascent_;
-        const Offset lineStart = model_.offsetOfLine(line);
-        const Offset lineEnd = model_.lineEnd(line);
-
-        QString run;
-        qreal runX = 0;
-        bool runSelected = false;
-        bool runControl = false;
-        qreal cursorX = -1;
-        auto flush = [&](qreal endX) {
-            if (runSelected)
-                painter.fillRect(QRectF(runX - left, top, endX - runX, lineSpacing_), highlight);
-            if (!run.isEmpty()) {
-                painter.setPen(runSelected ? highlightedText : runControl ? controlText : text);
-                painter.drawText(QPointF(runX - left, baseline), run);
-                run.clear();
-            }
-        };
-        const auto [from, fromX] = walkStart(lineStart, lineEnd, lineEnd, left);
-        const auto [stopped, stopX] = walkLine(model_, widths_, from, lineEnd, fromX, [&](const Cell &cell) {
-            if (cell.x > right)
-                return false;
-            if (cell.offset == cursor_)
-                cursorX = cell.x;
-            if (cell.x + cell.width < left)
-                return true;
-            const bool selected = cell.offset >= selLow && cell.offset < selHigh;
-            const bool tab = cell.shown.count == 0;
-            if (selected != runSelected || cell.shown.control != runControl || tab || (run.isEmpty() && !runSelected)) {
-                flush(cell.x);
-                runX = cell.x;
-                runSelected = selected;
-                runControl = cell.shown.control;
-            }
-            if (tab) { // only its selection shows
-                flush(cell.x + cell.width);
-                runX = cell.x + cell.width;
-            }
-            for (int i = 0; i < cell.shown.count; ++i)
-                appendShown(run, cell.shown.chars[static_cast<std::size_t>(i)]);
-            return true;
-        });
-        flush(stopX);
-        if (stopped == lineEnd) {
-            widest = std::max(widest, stopX);
-            if (cursor_ == lineEnd)
-                cursorX = stopX;
-            if (lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)
-                painter.fillRect(QRectF(stopX - left, top, spaceWidth, lineSpacing_), highlight);
-        }
-        if (cursorX >= 0)
-            painter.fillRect(QRectF(cursorX - left, top, hasFocus() ? 2 : 1, lineSpacing_), text);
-    }
+    for (Line line = firstPainted; line <= lastPainted; ++line)
+        widest = std::max(widest, paintLine(painter, line, static_cast<int>(line - firstLine_) * lineSpacing_));
     if (widest + averageCharWidth_ > paintedWidth_ + 1) {
         paintedWidth_ = static_cast<int>(widest) + averageCharWidth_;
         if (paintedWidth_ > contentWidthShown_)
-            refresh(); // a tab-rich line is wider than the estimate: let the scroll bar reach it
+            refresh(); // a line wider than the longest one in bytes: let the scroll bar reach it
     }
     if (std::FILE *log = paintLog()) {
         // The text ends with a line feed more often than not: its empty last line says nothing.
@@ -542,6 +580,42 @@ void MleView::paintEvent(QPaintEvent *e)
         const Offset start = model_.offsetOfLine(last);
         logPaint(log, model_.text(start, std::min<Offset>(model_.lineEnd(last) - start, 200)));
     }
+}
+
+qreal MleView::paintLine(QPainter &painter, Line line, int top)
+{
+    const QPalette &pal = palette();
+    const qreal left = hOffset_;
+    const Offset lineStart = model_.offsetOfLine(line);
+    const Offset lineEnd = model_.lineEnd(line);
+    const LaidOutLine &laid = laidOut(lineStart, lineEnd, lineEnd, left);
+
+    // Characters in caret notation in their own colour, then the selection over everything.
+    QList<QTextLayout::FormatRange> formats;
+    QTextCharFormat control;
+    control.setForeground(pal.color(QPalette::Link));
+    for (const auto &[start, length] : laid.controlRanges())
+        formats.append({start, length, control});
+    const Offset selLow = std::min(anchor_, cursor_);
+    const Offset selHigh = std::max(anchor_, cursor_);
+    const auto [selStart, selEnd] = laid.positionsOf(selLow, selHigh);
+    if (selStart < selEnd) {
+        QTextCharFormat selected;
+        selected.setBackground(pal.brush(QPalette::Highlight));
+        selected.setForeground(pal.color(QPalette::HighlightedText));
+        formats.append({selStart, selEnd - selStart, selected});
+    }
+    // Every line keeps the font's baseline, even where a fallback font is taller.
+    const QTextLine shaped = laid.layout().lineAt(0);
+    laid.layout().draw(&painter, QPointF(laid.originX() - left, top + ascent_ - shaped.ascent()), formats);
+
+    const bool reachesEnd = laid.end() == lineEnd;
+    if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)
+        painter.fillRect(QRectF(laid.endX() - left, top, averageCharWidth_, lineSpacing_), pal.brush(QPalette::Highlight));
+    if (cursor_ >= laid.start() && cursor_ <= laid.end() && (cursor_ < laid.end() || reachesEnd))
+        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, lineSpacing_), pal.color(QPalette::Text));
+    // A very long line is measured by the quick walk that placed its checkpoints.
+    return reachesEnd ? laid.endX() : marksOf(lineStart, lineEnd).width;
 }
 
 void MleView::userMove(Offset to, bool extend)

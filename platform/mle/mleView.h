@@ -5,13 +5,17 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/mle/lineLayout.h"
 #include "platform/mle/lineWalk.h"
 #include "platform/mle/textModel.h"
 #include "platform/os2def.h"
+
+class QPainter;
 
 namespace mle {
 
@@ -27,7 +31,8 @@ public:
     HWND pmHandle() const { return hwnd_; }
     const TextModel &model() const { return model_; }
 
-    // Inserts at the selection's high end and leaves an empty selection behind the new text.
+    // Inserts at the selection's high end. A selection stays as it was; a plain insertion point
+    // moves behind the new text.
     Offset insertText(std::string_view bytes);
     Offset removeText(Offset start, Offset count);
     void setSelection(Offset anchor, Offset cursor);
@@ -68,6 +73,7 @@ private:
         Offset start;
         Offset end;
         std::vector<std::pair<Offset, qreal>> marks; // (offset, x) every few KiB
+        qreal width;
     };
 
     void fontChanged();
@@ -80,21 +86,33 @@ private:
     void scrollToX(int x);
     int contentWidth() const;
     void ensureCursorVisible();
+    void revealX(int x);
+    // Scrolls the match on the cursor's line out from under a dialog that covers it.
+    void moveClearOfDialogs(Offset matchStart);
+    void noteWidestCandidate(Offset at, Offset count);
+    void measureWidest();
     void userMove(Offset to, bool extend);
     void publishSelection();
     void forgetMarks(Offset from);
-    std::pair<Offset, qreal> walkStart(Offset lineStart, Offset lineEnd, Offset offset, qreal x);
+    const LineMarks &marksOf(Offset lineStart, Offset lineEnd);
+    // The layout of the line, or of the stretch of a very long line that holds offset and what
+    // is shown from x on.
+    const LaidOutLine &laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x);
+    // Paints one line with its top at top; returns its width when the whole line was laid out.
+    qreal paintLine(QPainter &painter, Line line, int top);
     qreal xOf(Offset offset);
     Offset offsetAtX(Line line, qreal x);
     Offset offsetAt(QPoint viewportPos);
-    Offset previousChar(Offset offset) const;
-    Offset nextChar(Offset offset) const;
-    std::pair<Offset, Offset> wordAround(Offset offset) const;
+    Offset previousChar(Offset offset);
+    Offset nextChar(Offset offset);
+    std::pair<Offset, Offset> wordAround(Offset offset);
     void dragTo(QPoint viewportPos);
 
     TextModel model_;
     GlyphWidths widths_;
     std::vector<LineMarks> marks_;
+    QFont shapingFont_;
+    std::vector<std::unique_ptr<LaidOutLine>> layouts_; // oldest first
     HWND hwnd_ = 0;
     Offset anchor_ = 0;
     Offset cursor_ = 0;
@@ -102,12 +120,17 @@ private:
     int hOffset_ = 0;
     int paintedWidth_ = 0;      // widest line painted so far, in pixels
     int contentWidthShown_ = 0; // the width the horizontal scroll bar was last set for
+    Offset widestStart_ = -1;   // the longest line in bytes: where it starts and ends, how long
+    Offset widestEnd_ = -1;     // it is, and how wide it is drawn (-1: not measured yet)
+    Offset widestBytes_ = 0;
+    int widestWidth_ = -1;
     int refreshOff_ = 0;
     int lineSpacing_ = 1;
     int visibleLines_ = 1;
     int ascent_ = 0;
     int averageCharWidth_ = 1;
     qreal goalX_ = -1; // kept across up/down moves
+    bool revealCursorX_ = false; // an insert that followed brings the caret into sight sideways
     bool syncing_ = false;
     bool syncPending_ = false;
     bool dragging_ = false;

@@ -63,3 +63,37 @@ case_escape_hides_dialog_ctrl_s_shows_it() {
   open_dialog ctrl+s
   [ "$(dialog_window)" = "$first" ] || fail "Ctrl+S made a second dialog"
 }
+
+# Share of strongly coloured pixels (a selection's highlight) in an image.
+coloured_share() {
+  convert "$1" -colorspace HSL -channel G -separate -threshold 40% -format '%[fx:mean]' info:
+}
+
+# match_beside_dialog: the screen shows highlighted text in the view outside the dialog.
+match_beside_dialog() {
+  local shot="$E2E_WORK/shot.png" view="$E2E_WORK/view.png" dialog
+  geometry "$WID"
+  local vx=$GX vy=$GY vw=$GW vh=$GH
+  dialog=$(dialog_window)
+  [ -n "$dialog" ] || return 1
+  geometry "$dialog"
+  import -window root "$shot" 2>/dev/null || return 1
+  convert "$shot" -fill white -draw "rectangle $((GX - FL)),$((GY - FT)) $((GX + GW + FR)),$((GY + GH + FB))" \
+    -crop "${vw}x${vh}+${vx}+${vy}" +repage "$view"
+  MATCH_SHARE=$(coloured_share "$view")
+  awk -v s="$MATCH_SHARE" 'BEGIN { exit !(s > 0.0005) }'
+}
+
+case_match_selected_clear_of_dialog() {
+  local f="$E2E_WORK/lines"
+  { seq -f 'line %g' 1 199; echo needle; seq -f 'line %g' 201 400; } >"$f"
+  # A tall window at the bottom left of the screen: the dialog opens over its lower rows, and a
+  # match brought into sight from below would land on the bottom row.
+  start_strimble -nomenu -geometry 900x700+0+0 "$f"
+  open_dialog ctrl+f
+  type_text needle
+  key Return
+  wait_until 10 match_beside_dialog ||
+    fail "the selected match is not in sight beside the dialog (coloured share $MATCH_SHARE)"
+  expect_match needle
+}

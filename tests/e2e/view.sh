@@ -97,3 +97,51 @@ case_file_shown_from_its_start() {
   first=$(first_visible_line)
   [ "$first" = "line 1" ] || fail "the view starts at '$first', not at the file's first line"
 }
+
+# settled WID: two pictures of the window taken a moment apart are the same.
+settled() {
+  window_image "$1" "$E2E_WORK/settle.1.png"
+  sleep 0.3
+  window_image "$1" "$E2E_WORK/settle.2.png"
+  [ "$(compare -metric AE "$E2E_WORK/settle.1.png" "$E2E_WORK/settle.2.png" null: 2>&1)" = 0 ]
+}
+
+lines_written() {
+  [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
+}
+
+case_following_survives_shrinking_window() {
+  local written="$E2E_WORK/written"
+  start_strimble -nomenu -geometry 700x500+10+10 -exec sh -c \
+    'i=1; while [ $i -le 100 ]; do echo "line $i"; echo $i >>"$0"; i=$((i+1)); sleep 0.05; done' "$written"
+  wait_until 20 lines_written "$written" 20 || fail "the child wrote no lines"
+  xdotool windowsize "$WID" 400 150
+  wait_until 30 lines_written "$written" 100 || fail "the child stopped writing"
+  wait_until 20 settled "$WID" || fail "the view never settled"
+  local first
+  first=$(first_visible_line)
+  [ "${first#line }" != "$first" ] && [ "${first#line }" -ge 90 ] ||
+    fail "after shrinking, the view shows '$first' at the top instead of the last lines"
+}
+
+# The text copied must be the lines selected with Ctrl+A, none of those that came later.
+case_selection_survives_inserts() {
+  local written="$E2E_WORK/written" copied="$E2E_WORK/copied" before
+  start_strimble -nomenu -exec sh -c \
+    'i=1; while :; do echo "Line $i"; echo $i >>"$0"; i=$((i+1)); sleep 0.1; done' "$written"
+  wait_until 20 lines_written "$written" 5 || fail "the child wrote no lines"
+  key_to ctrl+a
+  before=$(wc -l <"$written")
+  wait_until 20 lines_written "$written" $((before + 10)) || fail "the child stopped writing"
+  clipboard_sentinel
+  key ctrl+Insert
+  wait_until 5 clipboard_changed || fail "Ctrl+Insert copied nothing after new lines came in"
+  clipboard >"$copied"
+  check_runs "$copied" Line >/dev/null || fail "copied text is not a run of lines: $(head -c 300 "$copied")"
+  local count
+  count=$(wc -l <"$copied")
+  [ "$count" -ge 5 ] && [ "$count" -le $((before + 2)) ] ||
+    fail "copied $count lines; $before had been written when Ctrl+A was pressed"
+  [ "$(timeout 30 xclip -o -selection primary)" = "$(cat "$copied")" ] ||
+    fail "the primary selection lost what was selected"
+}

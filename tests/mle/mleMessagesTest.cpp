@@ -1,24 +1,28 @@
 #include <QEvent>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <cstring>
 #include <vector>
 
 #include "tests/mle/mleFixture.h"
 
-TEST_F(MleTest, InsertKeepsTheSelectedTextAndLeavesAnEmptySelectionBehindTheInsert)
+TEST_F(MleTest, InsertGoesBehindTheSelectionAndKeepsIt)
 {
     struct Case {
         LONG anchor;
         LONG cursor;
+        LONG wantAnchor;
+        LONG wantCursor;
     };
-    for (const Case c : {Case{0, 5}, {5, 0}, {5, 5}}) {
+    // A selection that reaches the end of the text, as Ctrl+A leaves it, stays too.
+    for (const Case c : {Case{0, 5, 0, 5}, {5, 0, 5, 0}, {5, 5, 6, 6}, {0, 11, 0, 11}}) {
         SCOPED_TRACE(testing::Message() << c.anchor << "," << c.cursor);
         send(MLM_DELETE, 0, send(MLM_QUERYTEXTLENGTH));
         insert("hello world");
         send(MLM_SETSEL, c.anchor, c.cursor);
         EXPECT_EQ(insert("X"), 1);
-        EXPECT_EQ(text(), "helloX world");
-        EXPECT_EQ(selection(), std::make_pair(6, 6));
+        EXPECT_EQ(text(), std::string("hello world").insert(static_cast<std::size_t>(std::max(c.anchor, c.cursor)), "X"));
+        EXPECT_EQ(selection(), std::make_pair(c.wantAnchor, c.wantCursor));
     }
 }
 
@@ -75,10 +79,16 @@ TEST_F(MleTest, WhatAnInsertScrolls)
     insertNumberedLines(3 * visible);
     EXPECT_EQ(firstChar(), lineStart(3 * visible - visible + 1));
 
-    // An insertion point out of sight: nothing moves.
+    // An insertion point at the end but out of sight comes back into sight.
     send(MLM_SETFIRSTCHAR, 0);
     insert("more\n");
-    EXPECT_EQ(firstChar(), 0);
+    EXPECT_EQ(firstChar(), lineStart(3 * visible + 1 - visible + 1));
+
+    // So it does after the window shrank below the caret's line.
+    view->resize(view->width(), view->height() / 2);
+    QApplication::processEvents();
+    insert("after shrinking\n");
+    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 2 - view->wholeVisibleLines() + 1);
 
     // Text put in above the first visible line leaves the same text in view.
     send(MLM_SETFIRSTCHAR, 8 * 10);
@@ -252,4 +262,22 @@ TEST_F(MleTest, ResizeReachesASubclassedProcedureAsWmSize)
     ASSERT_FALSE(sizesSeen.empty());
     EXPECT_EQ(sizesSeen.back().first, ULONGFROMMP(MPFROM2SHORT(400, 300)));
     EXPECT_EQ(sizesSeen.back().second, ULONGFROMMP(MPFROM2SHORT(321, 123)));
+}
+
+TEST_F(MleTest, HorizontalRangeEndsAtTheWidestLineAsDrawn)
+{
+    // The longest line in bytes is not the widest one: two bytes draw one narrow letter.
+    std::string accented;
+    for (int i = 0; i < 30000; ++i)
+        accented += "\xC3\xA9";
+    insert((accented + "\n").c_str());
+    insert((std::string(40000, 'x') + "\n").c_str());
+    const QFontMetricsF metrics(view->font());
+    const qreal widest = std::max(metrics.horizontalAdvance(QString(40000, QChar(u'x'))),
+                                  metrics.horizontalAdvance(QString(30000, QChar(u'\u00E9'))));
+    const QScrollBar *bar = view->horizontalScrollBar();
+    int range = 0;
+    EXPECT_TRUE(pumpUntil([&] { return (range = bar->maximum() + bar->pageStep()) >= widest - 1; }, 2000))
+        << "the range ends at " << range << ", short of the widest line";
+    EXPECT_LE(range, widest + metrics.maxWidth() + 1) << "no blank space past the end of the widest line";
 }
