@@ -249,6 +249,13 @@ void MleView::copyToClipboard()
             toDisplayString(model_, std::min(anchor_, cursor_), std::abs(cursor_ - anchor_)));
 }
 
+QRectF MleView::caretRect(Offset offset)
+{
+    offset = std::clamp<Offset>(offset, 0, model_.length());
+    const auto row = static_cast<qreal>(model_.lineFromOffset(offset) - firstLine_);
+    return {xOf(offset) - hOffset_, row * lineSpacing_, 1, static_cast<qreal>(lineSpacing_)};
+}
+
 void MleView::publishSelection()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

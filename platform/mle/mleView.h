@@ -52,6 +52,11 @@ public:
     void selectAll();
     void copyToClipboard();
 
+    // The caret's rectangle before offset, and the caret place under a point, in the viewport's
+    // coordinates.
+    QRectF caretRect(Offset offset);
+    Offset offsetAtPoint(QPoint viewportPos) { return offsetAt(viewportPos); }
+
 protected:
     bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
