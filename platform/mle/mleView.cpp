@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/mle/mleAccessible.h"
 #include "platform/mle/paintLog.h"
 #include "platform/pmwin.h"
 
@@ -79,6 +80,7 @@ MleView::MleView(QWidget *parent, ULONG style)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setBackgroundRole(QPalette::Base);
     fontChanged();
+    installAccessibleFactory();
 
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_) {
@@ -131,6 +133,7 @@ MleView::Offset MleView::insertText(std::string_view bytes)
             firstLine_ = line - wholeVisibleLines() + 1;
         revealCursorX_ = true; // measured once a frame, not once an insert
     }
+    announceInsert(this, at, bytes);
     refresh();
     return count;
 }
@@ -138,6 +141,7 @@ MleView::Offset MleView::insertText(std::string_view bytes)
 MleView::Offset MleView::removeText(Offset start, Offset count)
 {
     const Offset first = firstChar();
+    const QString removedText = textForRemoveEvent(this, start, count);
     const Offset removed = model_.remove(start, count);
     if (removed == 0)
         return 0;
@@ -158,6 +162,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     }
     widestWidth_ = -1;
     goalX_ = -1;
+    announceRemove(this, start, removedText);
     refresh();
     return removed;
 }
@@ -307,6 +312,10 @@ void MleView::sync()
     if (revealCursorX_) {
         revealCursorX_ = false;
         revealX(static_cast<int>(xOf(cursor_)));
+    }
+    if (std::make_pair(anchor_, cursor_) != announced_) {
+        announced_ = {anchor_, cursor_};
+        announceCaret(this);
     }
     syncScrollBars();
     viewport()->update();

@@ -135,6 +135,7 @@ private:
     int ascent_ = 0;
     int averageCharWidth_ = 1;
     qreal goalX_ = -1; // kept across up/down moves
+    std::pair<Offset, Offset> announced_{0, 0}; // the selection assistive tools were last told of
     bool revealCursorX_ = false; // an insert that followed brings the caret into sight sideways
     bool syncing_ = false;
     bool syncPending_ = false;
