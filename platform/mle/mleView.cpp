@@ -559,7 +559,13 @@ bool MleView::event(QEvent *e)
 
 void MleView::resizeEvent(QResizeEvent *)
 {
+    // A caret at the end that was in sight stays in sight when the window shrinks.
+    const Line last = model_.lineCount() - 1;
+    const bool following = anchor_ == cursor_ && cursor_ == model_.length() && last >= firstLine_ &&
+                           last < firstLine_ + wholeVisibleLines();
     measureViewport();
+    if (following && last >= firstLine_ + wholeVisibleLines())
+        firstLine_ = last - wholeVisibleLines() + 1;
     refresh();
 }
 

@@ -84,9 +84,10 @@ TEST_F(MleTest, WhatAnInsertScrolls)
     insert("more\n");
     EXPECT_EQ(firstChar(), lineStart(3 * visible + 1 - visible + 1));
 
-    // So it does after the window shrank below the caret's line.
+    // So it does when the window shrinks, and after that.
     view->resize(view->width(), view->height() / 2);
     QApplication::processEvents();
+    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 1 - view->wholeVisibleLines() + 1);
     insert("after shrinking\n");
     EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 2 - view->wholeVisibleLines() + 1);
 
