@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits.h>
 #include <map>
 #include <mutex>
@@ -62,7 +63,8 @@ const std::string &keeperPath()
             std::string folder(self, static_cast<size_t>(length));
             folder.erase(folder.rfind('/') + 1);
             places.push_back(folder + name);
-            places.push_back(folder + STRIMBLE_LIBEXECDIR_FROM_BINDIR "/" + name);
+            const std::filesystem::path installed = folder + STRIMBLE_LIBEXECDIR_FROM_BINDIR "/" + name;
+            places.push_back(installed.lexically_normal());
         }
         places.push_back(STRIMBLE_LIBEXECDIR "/" + name);
         for (const std::string &place : places) {
