@@ -19,11 +19,16 @@ constexpr ULONG OPEN_SHARE_DENYNONE = 0x0040;
 constexpr ULONG FILE_EXISTED = 0x0001; // *pulAction after DosOpen
 
 // Opens read-only and never blocks (a FIFO or device is opened without waiting for a peer;
-// reading one that has nothing yet transfers 0 bytes, like a file at its end). A directory
-// is no file to read: it fails with EISDIR.
+// reading one that has nothing yet transfers 0 bytes, like a file at its end). Only what can
+// run dry opens: a directory fails with EISDIR, a block device or a character device that is
+// neither a terminal nor /dev/null (such as /dev/zero) with ENODEV.
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
 APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+// Whether the name, once that of the file that hf has open, now leads to another one (a log
+// rotated by renaming it and creating a new one): FALSE while it leads to that file or to
+// nothing, and always for a device, whose name the next terminal of that number takes over.
+BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf);
 constexpr ULONG FILE_BEGIN = 0;
 constexpr ULONG FILE_CURRENT = 1;
 constexpr ULONG FILE_END = 2;

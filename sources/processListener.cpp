@@ -34,6 +34,17 @@ static void restartIfTruncated(HFILE file)
     DosSetFilePtrL(file, end < here ? 0 : here, FILE_BEGIN, &here);
 }
 
+// A followed name that has moved on to another file (a log rotated by renaming it and creating
+// a new one) gives that file, once it opens. While the name leads to the file followed, or to
+// nothing (a file deleted without a successor), that file is followed on.
+static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
+{
+    ULONG action = 0;
+    return followedName != nullptr && dosNameMovedOn(followedName, following) &&
+           DosOpen(followedName, successor, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
+                   OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr) == NO_ERROR;
+}
+
 static void postClosing(threadParams *params)
 {
     PSZ closing = new char[64];
@@ -57,13 +68,17 @@ void processListener(void *param)
     LONG length = 0;
     ULONG readBytes = 0;
 
+    HFILE following = params->readFrom;
+    HFILE successor = 0;
+    bool switching = false;
+
     if (params->tailmode) {
         do {
-            DosRead(params->readFrom, chunk, chunkSize, &readBytes);
+            DosRead(following, chunk, chunkSize, &readBytes);
         } while (readBytes > 0);
     }
     for (;;) {
-        DosRead(params->readFrom, chunk, chunkSize, &readBytes);
+        DosRead(following, chunk, chunkSize, &readBytes);
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
             handOver(hwndEdit, line, length);
@@ -71,8 +86,18 @@ void processListener(void *param)
             if (!params->tailmode) {
                 break;
             }
+            if (switching) {
+                // The old file has been read to its end: on with the new one, from its start.
+                DosClose(following);
+                following = successor;
+                switching = false;
+                continue;
+            }
             DosSleep(250);
-            restartIfTruncated(params->readFrom);
+            switching = openSuccessor(params->followedName, following, &successor);
+            if (!switching) {
+                restartIfTruncated(following);
+            }
             continue;
         }
         for (ULONG i = 0; i < readBytes; ++i) {

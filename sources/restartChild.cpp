@@ -114,10 +114,12 @@ void restartChild(void *param)
             childId.compare_exchange_strong(myChild, 0);
         }
     }
-    WinSendMsg(pwi->hwndEdit, UM_APPENDTEXT, report, MPVOID());
-
+    // The report comes last, behind every line of the tree and both closing notices: the
+    // listeners have posted all of that once they have ended, and the report is posted after
+    // it. A sent report would be handled ahead of whatever still waits in the view's queue.
     DosWaitThread(&listenErr.tid, DCWW_WAIT);
     DosWaitThread(&listenOut.tid, DCWW_WAIT);
+    postUntilTaken(pwi->hwndEdit, report);
     DosClose(hpErr);
     DosClose(hpOut);
 }

@@ -7,10 +7,14 @@
 // listener has ended.
 struct threadParams {
     winInfo *pwi;    // only pwi->hwndEdit is used: every line is posted there
-    HFILE readFrom;  // never closed; moved only back to the start of a followed file cut short
+    HFILE readFrom;  // never closed but as followedName says; moved only back to the start of a followed file cut short
     BOOL tailmode;   // skip what is there, then poll for more for ever
     TID tid;         // stored by the creator after the start; the listener never reads it
     PCSZ name;       // for the closing message, at most 53 characters; null: the handle number
+    // Tail mode: the followed file's name. When it comes to name another file, the rest of the
+    // old one is read, its handle (readFrom included) closed, and the new one followed from
+    // its start. Null: only the handle is followed.
+    PCSZ followedName = nullptr;
 };
 
 // Thread entry points, started with beginThread.

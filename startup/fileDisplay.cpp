@@ -2,9 +2,8 @@
 // as an unknown option.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/runtime.h"
 #include "startup/postParseSteps.h"
 
 static void setFileTitle(PCSZ name, HWND hwndFrame)
@@ -17,24 +16,32 @@ static void setFileTitle(PCSZ name, HWND hwndFrame)
     delete[] title;
 }
 
-// Only a regular file has an end that start-up can wait for: a FIFO would hold it up until a
-// writer came and went, a device such as /dev/zero would fill the memory, and a directory has
-// no text.
-static FILE *openFile(PCSZ name)
+// Up to size bytes of the file, and one more when the last of them is the CR of a CR LF,
+// so that no line end is split between two chunks.
+static size_t readChunk(FILE *file, PSZ chunk, size_t size)
 {
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(name, ignored)) {
-        return nullptr;
+    size_t count = std::fread(chunk, 1, size, file);
+    if (count != 0 && chunk[count - 1] == '\r') {
+        int next = std::fgetc(file);
+        if (next == '\n') {
+            chunk[count++] = '\n';
+        } else if (next != EOF) {
+            std::ungetc(next, file);
+        }
     }
-    return std::fopen(name, "r");
+    return count;
 }
 
-// The text for the view ends at a NUL, so each NUL of the chunk goes in as what the view
-// shows for it.
+// The file is read in text mode: a CR LF line end goes in as LF, a CR on its own stays. The
+// text for the view ends at a NUL, so each NUL of the chunk goes in as what the view shows
+// for it.
 static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown)
 {
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (chunk[i] == '\r' && i + 1 < count && chunk[i + 1] == '\n') {
+            continue;
+        }
         if (chunk[i] == '\0') {
             std::memcpy(shown + length, nulShownAs, sizeof nulShownAs - 1);
             length += sizeof nulShownAs - 1;
@@ -51,7 +58,7 @@ static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ show
 bool displayFile(PSZ name, winInfo *pwi)
 {
     constexpr size_t chunkSize = 32768;
-    FILE *file = openFile(name);
+    FILE *file = openTextFile(name);
     if (file == nullptr) {
         insertText(pwi->hwndEdit, "\n--unknown option:");
         insertText(pwi->hwndEdit, name);
@@ -59,10 +66,10 @@ bool displayFile(PSZ name, winInfo *pwi)
         return false;
     }
 
-    PSZ buffer = new char[chunkSize];
-    PSZ shown = new char[chunkSize * (sizeof nulShownAs - 1) + 1];
+    PSZ buffer = new char[chunkSize + 1];
+    PSZ shown = new char[(chunkSize + 1) * (sizeof nulShownAs - 1) + 1];
     size_t count;
-    while ((count = std::fread(buffer, 1, chunkSize, file)) != 0) {
+    while ((count = readChunk(file, buffer, chunkSize)) != 0) {
         insertChunk(pwi->hwndEdit, buffer, count, shown);
     }
     delete[] shown;

@@ -1,9 +1,8 @@
-// "-tail": follow a file from its current end with a stream listener of its own.
+// "-tail": follow a file from its current end with a stream listener of its own, by its name
+// (a log that is rotated is followed into the file that takes its place), or a terminal such
+// as a serial line from what arrives next.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
@@ -22,25 +21,13 @@ static void reportTailFailure(PCSZ name, APIRET rc, HWND hwndEdit)
     delete[] message;
 }
 
-// A device is not followed: it has no end to skip to, and one such as /dev/zero never runs
-// dry. What it gives can be shown with -exec cat instead.
-static bool isDevice(PCSZ name)
-{
-    std::error_code ignored;
-    const auto type = std::filesystem::status(name, ignored).type();
-    return type == std::filesystem::file_type::character || type == std::filesystem::file_type::block;
-}
-
 bool startTail(PSZ name, winInfo *pwi)
 {
-    if (isDevice(name)) {
-        reportTailFailure(name, ENODEV, pwi->hwndEdit);
-        return false;
-    }
     threadParams *params = new threadParams{};
     params->pwi = pwi;
     params->tailmode = TRUE;
     params->name = nullptr;
+    params->followedName = name;
     ULONG flAction = 0;
     APIRET rc = DosOpen(name, &params->readFrom, &flAction, 0, FILE_NORMAL,
                         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,

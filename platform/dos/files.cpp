@@ -3,20 +3,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos/readableObjects.h"
 #include "platform/dos/standardHandles.h"
 #include "platform/doscalls.h"
 
 // Non-blocking, so that a FIFO or a device named on the command line never holds up start-up;
-// a read that finds nothing then transfers 0 bytes, which readers treat like a file's end.
+// a read that finds nothing then transfers 0 bytes, which readers treat like a file's end. A
+// terminal opened here never becomes the program's controlling terminal.
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG, ULONG, ULONG, ULONG, PVOID)
 {
-    const int fd = open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(pszFileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return static_cast<APIRET>(errno);
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (const int reason = dos::unreadableReason(fd)) {
         close(fd);
-        return EISDIR;
+        return static_cast<APIRET>(reason);
     }
     *phf = static_cast<HFILE>(fd);
     if (pulAction)
@@ -80,4 +81,14 @@ APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb)
     *phfRead = static_cast<HFILE>(ends[0]);
     *phfWrite = static_cast<HFILE>(ends[1]);
     return NO_ERROR;
+}
+
+BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf)
+{
+    struct stat byName;
+    struct stat opened;
+    if (stat(pszFileName, &byName) != 0 || fstat(dos::descriptorOf(hf), &opened) != 0 ||
+        S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode))
+        return FALSE;
+    return byName.st_dev != opened.st_dev || byName.st_ino != opened.st_ino ? TRUE : FALSE;
 }

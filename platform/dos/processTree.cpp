@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits.h>
 #include <map>
 #include <mutex>
@@ -48,19 +49,29 @@ std::mutex treesLock;
 std::map<PID, Tree> trees;
 PID lastTreeId = 0;
 
+// Beside the program in a build folder; where an install puts it, relative to the program, so
+// that an install into any prefix finds its own; at the configured place last. When it is in
+// none of them, the place an install would have put it is the one named as missing.
 const std::string &keeperPath()
 {
     static const std::string path = [] {
+        const std::string name = "strimble-reaper";
+        std::vector<std::string> places;
         char self[PATH_MAX];
         const ssize_t length = readlink("/proc/self/exe", self, sizeof self);
         if (length > 0) {
-            std::string beside(self, static_cast<size_t>(length));
-            beside.erase(beside.rfind('/') + 1);
-            beside += "strimble-reaper";
-            if (access(beside.c_str(), X_OK) == 0)
-                return beside;
+            std::string folder(self, static_cast<size_t>(length));
+            folder.erase(folder.rfind('/') + 1);
+            places.push_back(folder + name);
+            const std::filesystem::path installed = folder + STRIMBLE_LIBEXECDIR_FROM_BINDIR "/" + name;
+            places.push_back(installed.lexically_normal());
         }
-        return std::string(STRIMBLE_LIBEXECDIR "/strimble-reaper");
+        places.push_back(STRIMBLE_LIBEXECDIR "/" + name);
+        for (const std::string &place : places) {
+            if (access(place.c_str(), X_OK) == 0)
+                return place;
+        }
+        return places.size() > 1 ? places[1] : places[0];
     }();
     return path;
 }
@@ -169,6 +180,14 @@ void nameObject(PCHAR buffer, LONG size, PCSZ name)
         std::snprintf(buffer, static_cast<size_t>(size), "%s", name);
 }
 
+// The object named when the helper cannot be started: the program asked for, and the helper.
+void nameHelperFailure(PCHAR buffer, LONG size, PCSZ program, int error)
+{
+    const std::string helper = keeperPath();
+    const std::string why = error == ENOENT ? "is missing" : "cannot be started";
+    nameObject(buffer, size, (std::string(program) + " (not started: its helper " + helper + " " + why + ")").c_str());
+}
+
 RESULTCODES resultOf(int code, int status)
 {
     if (code == CLD_EXITED)
@@ -198,7 +217,7 @@ APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, 
     close(control[1]);
     if (spawnError) {
         close(control[0]);
-        nameObject(pObjname, cbObjname, keeperPath().c_str());
+        nameHelperFailure(pObjname, cbObjname, pszName, spawnError);
         return static_cast<APIRET>(spawnError);
     }
 

@@ -60,3 +60,30 @@ case_exec_restart_kills_tree_and_f3_ends_it() {
   expect_exit_zero "$SPID"
   wait_until 20 all_gone "${second[@]}" || fail "the child's tree survived the end of Strimble"
 }
+
+# expect_report_last LAST_LINE REPORT PROGRAM ARGS...: runs the program; once its report shows,
+# the view holds 1..LAST_LINE in order, the standard output's closing notice below them, the
+# standard error's anywhere (that stream has nothing to wait for), and the report last.
+expect_report_last() {
+  local last=$1 report=$2
+  shift 2
+  start_strimble -exec "$@"
+  wait_text "$report" 60
+  local shown=$E2E_WORK/shown
+  read_all "$shown"
+  [ "$(tail -n1 "$shown")" = "$report" ] || fail "$*: the last line is '$(tail -n1 "$shown")', not the report"
+  [ "$(grep -cx -- "--child Process <stderr> closed" "$shown")" -eq 1 ] || fail "$*: no standard error notice"
+  { seq 1 "$last"; echo "--child Process <stdout> closed"; echo "$report"; } >"$E2E_WORK/expected"
+  grep -vx -- "--child Process <stderr> closed" "$shown" | cmp -s - "$E2E_WORK/expected" ||
+    fail "$*: not 1..$last, the closing notice and the report in this order: $(tail -n4 "$shown")"
+  key_to F3
+  expect_exit_zero "$SPID"
+}
+
+# The report stands last, below everything the child's tree wrote: for a child that ends at
+# once, after a flood, and after a grandchild that writes once its parent has gone.
+case_end_report_after_the_last_line() {
+  expect_report_last 12 "--ChildProcess returned 0" seq 1 12
+  expect_report_last 30000 "--ChildProcess returned 0" seq 1 30000
+  expect_report_last 12 "--ChildProcess returned 4" sh -c '(sleep 0.5; seq 1 12) & exit 4'
+}

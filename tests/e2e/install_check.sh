@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # install_check.sh BUILD_DIR: `cmake --install` into a scratch prefix puts every file where
-# desktops and man look for it, and the installed program runs.
+# desktops and man look for it, and the installed program runs, children included.
 set -uo pipefail
-prefix=$(mktemp -d /tmp/strimble-install.XXXXXX)
-trap 'rm -rf "$prefix"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+E2E_WORK=$(mktemp -d /tmp/strimble-install.XXXXXX)
+E2E_CASE=install_check
+E2E_ARTIFACTS=${E2E_ARTIFACTS:-$1/tests/e2e/artifacts}
+mkdir -p "$E2E_ARTIFACTS"
+prefix=$E2E_WORK/prefix
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+trap end_case EXIT
 
 cmake --install "$1" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for f in bin/strimble libexec/strimble/strimble-reaper share/man/man1/strimble.1 \
@@ -27,4 +29,20 @@ fi
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$prefix/bin/strimble" </dev/null 2>&1) ||
   fail "the installed program did not end with 0: $out"
 grep -qi "cannot open display" <<<"$out" || fail "the installed program did not report: $out"
+
+# The installed program finds its helper in the prefix it went to, not at the configured place;
+# without it, the window says which program could not be started and what is missing.
+STRIMBLE=$prefix/bin/strimble
+start_x
+start_strimble -exec echo "hi from the child"
+wait_text "--ChildProcess returned 0"
+text_has "hi from the child" || fail "the installed program's child did not run: $(read_text)"
+key_to F3
+expect_exit_zero "$SPID"
+helper=$prefix/libexec/strimble/strimble-reaper
+rm "$helper"
+start_strimble -exec echo "hi from the child"
+wait_text "Execution error 2: echo (not started: its helper $helper is missing)"
+key_to F3
+expect_exit_zero "$SPID"
 echo "installed layout complete"

@@ -43,7 +43,7 @@ private:
 struct RunCase {
     const char *label;
     const char *script;
-    std::vector<std::string> shown; // besides the two closing messages, in any order
+    std::vector<std::string> shown; // besides the two closing messages, in any order but the report last
 };
 
 void PrintTo(const RunCase &value, std::ostream *out) { *out << value.label; }
@@ -59,6 +59,8 @@ TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages)
     expected.push_back(stdoutClosed);
     expected.push_back(stderrClosed);
     std::vector<std::string> shown = view.texts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(shown.back().starts_with("--ChildProcess ")) << "the report comes last, not " << shown.back();
     std::sort(expected.begin(), expected.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, expected);

@@ -67,6 +67,14 @@ std::string nulsShown(const std::string &bytes)
     return shown;
 }
 
+std::string crLfAsLf(std::string bytes)
+{
+    for (size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos;) {
+        bytes.erase(at, 1);
+    }
+    return bytes;
+}
+
 enum class Source { File, Tail, Stdin, Exec };
 
 struct BadInput {
@@ -84,24 +92,6 @@ const std::string childMessages[] = {"--ChildProcess returned 0\n", "--child Pro
 class BadInputTest : public CommandLineTest,
                      public testing::WithParamInterface<std::tuple<BadInput, Source>> {
 protected:
-    // The last count bytes of the view's text, without copying all of it.
-    static std::string viewEnd(size_t count)
-    {
-        const LONG length = send(MLM_QUERYTEXTLENGTH);
-        const LONG from = std::max<LONG>(0, length - static_cast<LONG>(count));
-        auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(from),
-                                                    MPFROMLONG(length - from)));
-        std::string end(text);
-        delete[] text;
-        return end;
-    }
-
-    bool nothingQueued() const
-    {
-        QMSG qmsg;
-        return !WinPeekMsg(hab, &qmsg, wi.hwndEdit, 0, 0, PM_NOREMOVE);
-    }
-
     // Once the sources' threads and children have ended and the view has taken all they
     // posted, the counts are back where they were.
     void expectEndedAsBefore(const LeakCounts &before)
@@ -159,7 +149,8 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     switch (source) {
     case Source::File:
         run({path});
-        EXPECT_EQ(viewText(), nulsShown(bytes));
+        // Read in text mode: each CR LF shows as LF.
+        EXPECT_EQ(viewText(), nulsShown(crLfAsLf(bytes)));
         expectEndedAsBefore(before);
         break;
     case Source::Stdin:

@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,10 +46,10 @@ protected:
 
     // Both passes around the window's creation, as main runs them. The arguments live as long
     // as the test: the font option keeps a pointer into them.
-    void run(std::initializer_list<std::string> arguments)
+    void run(const std::vector<std::string> &arguments)
     {
         args.assign({"strimble"});
-        args.insert(args.end(), arguments);
+        args.insert(args.end(), arguments.begin(), arguments.end());
         argv.clear();
         for (std::string &arg : args) {
             argv.push_back(arg.data());
@@ -59,6 +59,24 @@ protected:
         dbgPreParseArgs(argc, argv.data(), &wi);
         createMainWindow();
         dbgPostParseArgs(argc, argv.data(), &wi);
+    }
+
+    // The last count bytes of the view's text, without copying all of it.
+    static std::string viewEnd(size_t count)
+    {
+        const LONG length = send(MLM_QUERYTEXTLENGTH);
+        const LONG from = std::max<LONG>(0, length - static_cast<LONG>(count));
+        auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(from),
+                                                    MPFROMLONG(length - from)));
+        std::string end(text);
+        delete[] text;
+        return end;
+    }
+
+    static bool nothingQueued()
+    {
+        QMSG qmsg;
+        return !WinPeekMsg(hab, &qmsg, wi.hwndEdit, 0, 0, PM_NOREMOVE);
     }
 
     std::string dir;

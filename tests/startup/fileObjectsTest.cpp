@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -92,8 +93,8 @@ TEST_F(FileObjectsTest, ObjectsThatAreNoFileAreReported)
         int tailCode; // the code -tail reports
     };
     const Case cases[] = {{"directory", makeDirectory(), 21},
-                          {"fifo without a writer", makeFifo(), -1},
                           {"endless device", "/dev/zero", 19},
+                          {"endless random device", "/dev/urandom", 19},
                           {"socket", makeSocket(), 6}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -103,9 +104,6 @@ TEST_F(FileObjectsTest, ObjectsThatAreNoFileAreReported)
         EXPECT_EQ(frameTitle(), "Strimble");
         EXPECT_EQ(LeakCounts{}, before);
         freshWindow();
-        if (c.tailCode < 0) {
-            continue; // a FIFO is followed: see below
-        }
         run({"-tail", c.path});
         EXPECT_EQ(viewText(), "--can not tail " + c.path + " : " + std::to_string(c.tailCode) + "\n" + bannerText);
         EXPECT_EQ(LeakCounts{}, before);
@@ -170,21 +168,49 @@ TEST_F(FollowedFileTest, TruncatedIsFollowedFromItsNewStart)
     EXPECT_EQ(viewText(), "after truncation\nand more\n");
 }
 
-// The listener keeps the file it opened: deleted or replaced under its name, that file is
-// still followed, and a new file under the name is not.
-TEST_F(FollowedFileTest, DeletedOrReplacedTheOpenedFileIsStillFollowed)
-{
-    std::ofstream stillOpen(log, std::ios::app);
-    std::filesystem::remove(log);
-    stillOpen << "written after the delete\n" << std::flush;
-    EXPECT_TRUE(shows("written after the delete\n")) << viewText();
+// A log rotated under its followed name: what the old file still gets before the switch is
+// shown, then the file that took the name is followed from its start, and the old one is let
+// go. A file deleted without a successor is followed through its handle until one comes.
+struct Rotation {
+    const char *label;
+    std::function<void(std::ofstream &old)> rotate;
+};
 
-    const std::string replacement = makeFile("replacement", "");
-    std::filesystem::rename(replacement, log);
-    std::ofstream(log, std::ios::app) << "into the new file\n";
-    stillOpen << "into the old file\n" << std::flush;
-    EXPECT_TRUE(shows("into the old file\n")) << viewText();
-    EXPECT_EQ(viewText(), "written after the delete\ninto the old file\n");
+TEST_F(FollowedFileTest, RotatedLogIsFollowedIntoTheFileThatTakesItsName)
+{
+    const Rotation rotations[] = {
+        {"renamed and created",
+         [this](std::ofstream &old) {
+             std::filesystem::rename(log, log + ".1");
+             old << "rest of the old file\n" << std::flush;
+             std::ofstream(log) << "first of the new file\n";
+         }},
+        {"deleted, created later",
+         [this](std::ofstream &old) {
+             std::filesystem::remove(log);
+             old << "rest of the old file\n" << std::flush;
+             EXPECT_TRUE(shows("rest of the old file\n")) << "a deleted file is still followed";
+             std::ofstream(log) << "first of the new file\n";
+         }},
+    };
+    for (const Rotation &rotation : rotations) {
+        SCOPED_TRACE(rotation.label);
+        const LeakCounts before;
+        std::ofstream old(log, std::ios::app);
+        old << "before the rotation\n" << std::flush;
+        ASSERT_TRUE(shows("before the rotation\n")) << viewText();
+        rotation.rotate(old);
+        EXPECT_TRUE(shows("first of the new file\n")) << viewText();
+        std::ofstream(log, std::ios::app) << "second of the new file\n";
+        old << "into the old file after the switch\n" << std::flush;
+        EXPECT_TRUE(shows("second of the new file\n")) << viewText();
+        EXPECT_EQ(viewText(), "before the rotation\nrest of the old file\nfirst of the new file\n"
+                              "second of the new file\n");
+        old.close();
+        EXPECT_EQ(LeakCounts{}.descriptors, before.descriptors) << "the old file is let go";
+        std::filesystem::remove(log + ".1");
+        WinSendMsg(wi.hwndEdit, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(send(MLM_QUERYTEXTLENGTH)));
+    }
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+// Sources as users meet them, through the real command line, listeners, runner and view: the
+// end report of a child after everything its tree wrote, files written with CR LF, pipes and
+// FIFOs named as files, and terminals followed with -tail.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "startup/texts.h"
+#include "tests/startup/commandLineFixture.h"
+#include "tests/startup/leakCounts.h"
+
+namespace {
+
+using EverydaySourcesTest = CommandLineTest;
+
+const std::string stdoutClosed = "--child Process <stdout> closed\n";
+const std::string stderrClosed = "--child Process <stderr> closed\n";
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line + "\n");
+    }
+    return lines;
+}
+
+std::string numbered(int from, int to, const std::string &prefix = "")
+{
+    std::string lines;
+    for (int i = from; i <= to; ++i) {
+        lines += prefix + std::to_string(i) + "\n";
+    }
+    return lines;
+}
+
+struct ChildCase {
+    const char *label;
+    std::vector<std::string> words;
+    std::string out;    // what the child's tree writes to standard output, in order
+    std::string err;    // to standard error, every line beginning with "err"
+    std::string report;
+};
+
+// Everything arrives, each stream in its order, and the report stands last: behind the last
+// line of each stream and both closing notices.
+TEST_F(EverydaySourcesTest, EndReportComesAfterEverythingTheTreeWrote)
+{
+    const ChildCase cases[] = {
+        {"exits at once", {"sh", "-c", "exit 3"}, "", "", "--ChildProcess returned 3\n"},
+        {"a few lines, then exits", {"seq", "1", "12"}, numbered(1, 12), "", "--ChildProcess returned 0\n"},
+        {"a long flood", {"seq", "1", "200000"}, numbered(1, 200000), "", "--ChildProcess returned 0\n"},
+        {"both streams", {"sh", "-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done; kill -TERM $$"},
+         numbered(1, 3, "out"), numbered(1, 3, "err"), "--ChildProcess Exception 15\n"},
+        {"a grandchild writes last", {"sh", "-c", "(sleep 0.3; echo late) & echo early"}, "early\nlate\n", "",
+         "--ChildProcess returned 0\n"},
+    };
+    for (const ChildCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        const LeakCounts before;
+        std::vector<std::string> arguments{"-exec"};
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        run(arguments);
+        // The run's threads have ended and the view has taken all they posted.
+        ASSERT_TRUE(pumpUntil([&] { return LeakCounts{} == before && nothingQueued() && !viewEnd(1).empty(); }, 120000))
+            << viewEnd(300);
+
+        std::vector<std::string> lines = linesOf(viewText());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.report);
+        lines.pop_back();
+        std::string out;
+        std::string err;
+        for (const std::string &line : lines) {
+            (line.starts_with("err") || line == stderrClosed ? err : out) += line;
+        }
+        EXPECT_EQ(out, c.out + stdoutClosed);
+        EXPECT_EQ(err, c.err + stderrClosed);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Text mode: every CR LF reads as LF, wherever the chunks of the read fall; any other CR stays.
+TEST_F(EverydaySourcesTest, FileWithCrLfLineEndsShowsLf)
+{
+    const std::string chunkMinusOne(32767, 'x');
+    const struct {
+        const char *label;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"CR LF", "one\r\ntwo\r\n", "one\ntwo\n"},
+        {"LF only", "one\ntwo\n", "one\ntwo\n"},
+        {"lone CRs", "one\rtwo\r", "one\rtwo\r"},
+        {"CR before CR LF", "one\r\r\ntwo", "one\r\ntwo"},
+        {"CR LF across two chunks", chunkMinusOne + "\r\nnext\r\n", chunkMinusOne + "\nnext\n"},
+        {"CR at a chunk's end, no LF", chunkMinusOne + "\rnext", chunkMinusOne + "\rnext"},
+        {"CR ends the file", "one\r", "one\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        run({makeFile("text", c.bytes)});
+        EXPECT_EQ(viewText(), c.shown);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A writer on a thread of its own: it may write more than a pipe holds, and a FIFO's open
+// waits for the reader.
+class Writer {
+public:
+    Writer(const std::string &path, std::string bytes)
+        : thread([path, bytes = std::move(bytes)] {
+              const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+              writeAll(fd, bytes);
+          })
+    {
+    }
+    Writer(int fd, std::string bytes) : thread([fd, bytes = std::move(bytes)] { writeAll(fd, bytes); }) {}
+    ~Writer() { thread.join(); }
+
+private:
+    static void writeAll(int fd, const std::string &bytes)
+    {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+            if (put <= 0) {
+                break;
+            }
+            done += static_cast<size_t>(put);
+        }
+        close(fd);
+    }
+    std::thread thread;
+};
+
+// Pipes and FIFOs named as files are read to their end before start-up goes on; /dev/null
+// is an empty file.
+TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
+{
+    const std::string text = numbered(1, 20000, "line ");
+    {
+        SCOPED_TRACE("a pipe, as process substitution names it");
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        const std::string name = "/dev/fd/" + std::to_string(ends[0]);
+        {
+            const Writer writer(ends[1], text);
+            run({name});
+        }
+        close(ends[0]);
+        EXPECT_EQ(viewText(), text);
+        EXPECT_EQ(frameTitle(), "Strimble: " + name);
+        TearDown();
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("/dev/stdin at the end of a pipeline");
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        const int savedInput = dup(STDIN_FILENO);
+        dup2(ends[0], STDIN_FILENO);
+        close(ends[0]);
+        {
+            const Writer writer(ends[1], "from the pipeline\r\n");
+            run({"/dev/stdin"});
+        }
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+        EXPECT_EQ(viewText(), "from the pipeline\n");
+        TearDown();
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("a FIFO with a writer");
+        const std::string fifo = dir + "/fifo";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        files.push_back(fifo);
+        {
+            const Writer writer(fifo, text);
+            run({fifo});
+        }
+        EXPECT_EQ(viewText(), text);
+        TearDown();
+        SetUp();
+    }
+    {
+        SCOPED_TRACE("/dev/null");
+        run({"/dev/null"});
+        EXPECT_EQ(viewText(), "") << "no banner: an empty file is something displayed";
+        EXPECT_EQ(frameTitle(), "Strimble: /dev/null");
+    }
+}
+
+// A terminal is followed from what arrives after the start; what waits when the listener gets
+// there is skipped like a file's old content. /dev/null is followed and shows nothing.
+TEST_F(EverydaySourcesTest, TailFollowsATerminal)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string slave = ptsname(master);
+    const auto type = [&](const std::string &line) { ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size())); };
+
+    type("waiting before the start\n");
+    run({"-tail", slave, "-tail", "/dev/null"});
+    EXPECT_EQ(viewText(), "") << "no refusal, no banner";
+    pumpFor(500);
+    type("typed after the start\n");
+    EXPECT_TRUE(pumpUntil([] { return viewEnd(100).ends_with("typed after the start\n"); }, 10000)) << viewText();
+    EXPECT_EQ(viewText(), "typed after the start\n");
+    close(master);
+    pumpFor(300); // a terminal hung up reads as nothing more, and nothing breaks
+    EXPECT_EQ(viewText(), "typed after the start\n");
+}
+
+} // namespace
