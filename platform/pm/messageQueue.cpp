@@ -136,32 +136,56 @@ void MessageQueue::handleSent()
 
 bool MessageQueue::take(QMSG &msg, const MessageFilter &filter, bool remove)
 {
-    std::lock_guard guard(lock_);
-    for (std::size_t index = 0; index < count_; ++index) {
-        if (!filter.matches(atLocked(index)))
-            continue;
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        std::size_t index = 0;
+        while (index < count_ && !filter.matches(atLocked(index)))
+            ++index;
+        if (index == count_)
+            return false;
         msg = atLocked(index);
         if (remove)
-            removeAtLocked(index);
-        return true;
+            wake = removeAtLocked(index);
     }
-    return false;
+    wakeWriters(wake);
+    return true;
 }
 
 bool MessageQueue::takeOrArm(QMSG &msg, const MessageFilter &filter)
 {
-    std::lock_guard guard(lock_);
-    for (std::size_t index = 0; index < count_; ++index) {
-        if (filter.matches(atLocked(index))) {
-            msg = atLocked(index);
-            removeAtLocked(index);
-            armed_ = false;
-            return true;
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        std::size_t index = 0;
+        while (index < count_ && !filter.matches(atLocked(index)))
+            ++index;
+        if (index == count_) {
+            armed_ = !closed_ && sent_.empty();
+            armedAt_ = arrivals_;
+            return false;
         }
+        msg = atLocked(index);
+        wake = removeAtLocked(index);
+        armed_ = false;
     }
-    armed_ = !closed_ && sent_.empty();
-    armedAt_ = arrivals_;
-    return false;
+    wakeWriters(wake);
+    return true;
+}
+
+bool MessageQueue::waitForRoom(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(lock_);
+    ++roomWaiters_;
+    const bool room = room_.wait_for(guard, limit, [&] { return count_ <= roomMark() || closed_; });
+    --roomWaiters_;
+    return room;
+}
+
+std::size_t MessageQueue::waitingForRoom() const
+{
+    std::lock_guard guard(lock_);
+    return roomWaiters_;
 }
 
 void MessageQueue::waitArmed()
@@ -185,6 +209,7 @@ void MessageQueue::close()
         pump = std::exchange(sendPump_, nullptr);
         answered_.notify_all();
         arrived_.notify_all();
+        room_.notify_all();
     }
     delete pump;
 }
@@ -209,13 +234,22 @@ void MessageQueue::pushLocked(const QMSG &msg)
     ++count_;
 }
 
-void MessageQueue::removeAtLocked(std::size_t index)
+bool MessageQueue::removeAtLocked(std::size_t index)
 {
     const std::size_t size = ring_.size();
     for (std::size_t at = index; at > 0; --at)
         ring_[(head_ + at) % size] = ring_[(head_ + at - 1) % size];
     head_ = (head_ + 1) % size;
     --count_;
+    // Waking a writer for every slot would trade each message for a wake-up; at half the
+    // capacity the writer has room for many posts while the owner goes on taking.
+    return roomWaiters_ != 0 && count_ == roomMark();
+}
+
+void MessageQueue::wakeWriters(bool wake)
+{
+    if (wake)
+        room_.notify_all();
 }
 
 void MessageQueue::wakeOwner(bool wake)
