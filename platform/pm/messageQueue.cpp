@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <ctime>
 #include <shared_mutex>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -375,8 +376,12 @@ bool insideWindowProc() { return procedureDepth > 0; }
 
 ULONG messageTime()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    // Every post is stamped: the coarse clock is read from memory the kernel keeps current, without
+    // the time-stamp counter, and its tick (a few milliseconds at most) is fine for a stamp that
+    // nothing here compares closer than that.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<ULONG>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
 } // namespace pm
