@@ -25,6 +25,27 @@ WIDE = "yes %s | head -n 199999; printf 'last%%095d\\n' 0" % ("x" * 99)
 CHILDREN = {"1M short lines": SEQ, "200k x 100 B": WIDE}
 LAST_LINE = {SEQ: "1000000", WIDE: "last" + "0" * 95}
 
+# How each terminal runs a shell command line in its window; kitty and alacritty draw with
+# OpenGL, which Xvfb offers through Mesa's software renderer.
+TERMINALS = {
+    "urxvt": lambda script: ["urxvt", "-e", "sh", "-c", script],
+    "alacritty": lambda script: ["alacritty", "-e", "sh", "-c", script],
+    "xfce4-terminal": lambda script: ["xfce4-terminal", "--disable-server", "-x", "sh", "-c", script],
+    "kitty": lambda script: ["kitty", "sh", "-c", script],
+    "xterm": lambda script: ["xterm", "-e", "sh", "-c", script],
+}
+# Dialog-style viewers that read the text from a pipe.
+VIEWERS = {
+    "zenity": ["zenity", "--text-info"],
+    "yad": ["yad", "--text-info", "--tail"],
+}
+PEERS = list(TERMINALS) + list(VIEWERS) + ["/dev/null"]
+# The terminals Strimble's 1M-line time is held against, and the one the busy round compares.
+FAST_TERMINALS = ("urxvt", "alacritty", "xfce4-terminal")
+BUSY_PEER = "urxvt"
+SCALE_LINES = 10_000_000
+SCALE_FILE_BYTES = 1 << 30
+
 # Writes a stamped line every 15 to 35 ms, each stamp also to the file named by its argument.
 LATENCY_CHILD = r"""
 import os, random, sys, time
@@ -170,16 +191,16 @@ class Bench:
 
     # ---- 1, 2, 3 and paints under the flood ------------------------------------------------
 
-    def ingest_exec(self, name, body):
+    def ingest_exec(self, name, body, label=""):
         self.fresh()
         log = PaintLog(os.path.join(self.work, "paints"))
         start = time.time_ns()
         proc = self.strimble(["-exec", "sh", "-c", self.child(body)], log)
         done = wait_for_done(self.done, self.args.timeout, proc)
         shown = log.wait_settled(0.5, 20) if done else None
-        self.note("exec %s to DONE" % name, done and (done - start) / 1e9)
-        self.note("exec %s to last paint" % name, shown and (shown - start) / 1e9)
-        if body == SEQ and done:
+        self.note("%sexec %s to DONE" % (label, name), done and (done - start) / 1e9)
+        self.note("%sexec %s to last paint" % (label, name), shown and (shown - start) / 1e9)
+        if body == SEQ and done and not label:
             self.note("RSS after 1M lines", resident_mb(proc.pid))
             paints = [stamp for stamp, _ in log.entries() if stamp <= done]
             if len(paints) > 1 and done > paints[0]:
@@ -217,26 +238,35 @@ class Bench:
         self.note("tail %s to last line shown" % name, shown and (shown - start) / 1e9)
         stop(proc)
 
-    def ingest_peer(self, peer, name, body):
+    def ingest_peer(self, peer, name, body, label=""):
         self.fresh()
         start = time.time_ns()
         procs = []
-        if peer == "xterm":
-            procs.append(spawn(["xterm", "-e", "sh", "-c", self.child(body)], env=self.env,
-                               stderr=subprocess.DEVNULL))
+        if peer in TERMINALS:
+            procs.append(spawn(TERMINALS[peer](self.child(body)), env=self.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         elif peer == "/dev/null":
             procs.append(spawn(["sh", "-c", self.child("{ %s; } > /dev/null" % body)]))
         else:
-            command = {"zenity": ["zenity", "--text-info"], "yad": ["yad", "--text-info", "--tail"]}[peer]
             writer = spawn(["sh", "-c", self.child(body)], stdout=subprocess.PIPE)
-            procs.append(spawn(command, stdin=writer.stdout, env=self.env,
+            procs.append(spawn(VIEWERS[peer], stdin=writer.stdout, env=self.env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             writer.stdout.close()
             procs.append(writer)
         done = wait_for_done(self.done, self.args.timeout, *procs[:1])
-        self.note("%s %s to DONE" % (peer, name), done and (done - start) / 1e9)
+        self.note("%s%s %s to DONE" % (label, peer, name), done and (done - start) / 1e9)
         for proc in procs:
             stop(proc, grace=1.0)
+
+    def busy_round(self, peers):
+        """The 1M short lines again while another process keeps one of the two cores busy."""
+        spinner = spawn([sys.executable, "-c", "while True: pass"])
+        try:
+            self.ingest_exec("1M short lines", SEQ, label="busy ")
+            for peer in peers:
+                self.ingest_peer(peer, "1M short lines", SEQ, label="busy ")
+        finally:
+            stop(spinner, grace=0.5)
 
     # ---- 4 -----------------------------------------------------------------------------
 
@@ -319,8 +349,9 @@ class Bench:
         start = time.time_ns()
         if peer == "strimble":
             proc = self.strimble([], log)
-        elif peer == "xterm":
-            proc = spawn(["xterm", "-e", "sleep", "60"], env=self.env, stderr=subprocess.DEVNULL)
+        elif peer in TERMINALS:
+            proc = spawn(TERMINALS[peer]("sleep 60"), env=self.env, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
         else:
             proc = spawn(["zenity", "--text-info"], stdin=subprocess.DEVNULL, env=self.env,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -330,11 +361,70 @@ class Bench:
 
     # ---- all ---------------------------------------------------------------------------
 
+    # ---- scale ---------------------------------------------------------------------------
+
+    def scale_stdin(self):
+        """10M short lines through -stdin: to the last line shown, and the memory it took."""
+        self.fresh()
+        log = PaintLog(os.path.join(self.work, "paints"))
+        start = time.time_ns()
+        writer = spawn(["seq", "1", str(SCALE_LINES)], stdout=subprocess.PIPE)
+        proc = self.strimble(["-stdin"], log, stdin=writer.stdout)
+        writer.stdout.close()
+        shown = log.wait_for_line(str(SCALE_LINES), self.args.scale_timeout)
+        self.note("scale 10M stdin to last line shown", shown and (shown - start) / 1e9)
+        if shown:
+            self.note("scale 10M stdin RSS MB", resident_mb(proc.pid))
+        stop(proc)
+        stop(writer)
+
+    def scale_file(self):
+        """A 1 GB file of 80-byte lines named on the command line: to the last line shown, the
+        memory against the text, and how long Ctrl+Home and Ctrl+End take to their paint."""
+        self.fresh()
+        big = os.path.join(self.work, "big.txt")
+        line = ("%079d\n" % 0).encode()
+        lines = SCALE_FILE_BYTES // len(line)
+        with open(big, "wb") as f:
+            block = line * 8192
+            for _ in range(lines // 8192):
+                f.write(block)
+            f.write(line * (lines % 8192 - 1) + b"last" + line[4:])
+        text_mb = os.path.getsize(big) / (1 << 20)
+        log = PaintLog(os.path.join(self.work, "paints"))
+        start = time.time_ns()
+        proc = self.strimble([big], log)
+        last = "last" + "0" * 75
+        shown = log.wait_for_line(last, self.args.scale_timeout)
+        self.note("scale 1 GB file to last line shown", shown and (shown - start) / 1e9)
+        if shown:
+            self.note("scale 1 GB file RSS per text MB", resident_mb(proc.pid) / text_mb)
+            log.wait_settled(0.5, 20)
+            for key, measure in (("Home", "Ctrl+Home"), ("End", "Ctrl+End")):
+                self.note("scale 1 GB file %s to paint ms" % measure, self.key_to_paint(log, key))
+        stop(proc)
+        os.remove(big)
+
+    def key_to_paint(self, log, key):
+        before = len(log.entries())
+        pressed = time.time_ns()
+        self.display.press(key, "Control_L")
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            entries = log.entries()
+            if len(entries) > before:
+                return (entries[before][0] - pressed) / 1e6
+            time.sleep(0.005)
+        return None
+
+    # ---- all ---------------------------------------------------------------------------
+
     def run(self):
-        peers = [p for p in ("xterm", "zenity", "yad") if shutil.which(p)] + ["/dev/null"]
+        peers = [p for p in PEERS if p == "/dev/null" or shutil.which(p)]
+        fast = [p for p in FAST_TERMINALS if p in peers]
         for round_ in range(self.args.runs):
             print("round %d of %d" % (round_ + 1, self.args.runs), file=sys.stderr, flush=True)
-            for peer in ("strimble", "xterm", "zenity"):
+            for peer in ("strimble", "xterm", "urxvt", "zenity"):
                 if peer == "strimble" or shutil.which(peer):
                     self.start_up(peer)
             for name, body in CHILDREN.items():
@@ -343,9 +433,14 @@ class Bench:
                 self.ingest_tail(name, body)
                 for peer in peers:
                     self.ingest_peer(peer, name, body)
+            self.busy_round(fast)
             self.latency_exec()
             self.latency_tail()
             self.exit_under_flood()
+        if self.args.scale:
+            print("scale (one run)", file=sys.stderr, flush=True)
+            self.scale_stdin()
+            self.scale_file()
         shutil.rmtree(self.work, ignore_errors=True)
         return {measure: median(values) for measure, values in self.samples.items()}
 
@@ -363,16 +458,20 @@ def main():
     parser.add_argument("--timeout", type=float, default=40, help="cap on one ingest run, seconds")
     parser.add_argument("--latency-lines", type=int, default=100)
     parser.add_argument("--tail-lines", type=int, default=30)
+    parser.add_argument("--scale", action="store_true", help="also 10M lines and a 1 GB file, once")
+    parser.add_argument("--scale-timeout", type=float, default=300)
     parser.add_argument("--json", required=True)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, stop_all)
     signal.signal(signal.SIGINT, stop_all)
+    load_before = os.getloadavg()
     try:
         figures = Bench(args).run()
     finally:
         stop_all()
     with open(args.json, "w") as f:
-        json.dump({"runs": args.runs, "timeout": args.timeout, "latency_lines": args.latency_lines,
+        json.dump({"runs": args.runs, "timeout": args.timeout, "scale": args.scale,
+                   "load": [load_before[0], os.getloadavg()[0]], "latency_lines": args.latency_lines,
                    "tail_lines": args.tail_lines, "figures": figures}, f, indent=1)
 
 

@@ -8,7 +8,10 @@ import os
 import re
 
 BEGIN, END = "<!-- bench-table:begin -->", "<!-- bench-table:end -->"
-PEERS = ("xterm", "zenity", "yad", "/dev/null")
+TERMINALS = ("urxvt", "alacritty", "xfce4-terminal", "kitty", "xterm")
+FAST_TERMINALS = ("urxvt", "alacritty", "xfce4-terminal")
+PEERS = TERMINALS + ("zenity", "yad", "/dev/null")
+BUSY_PEER = "urxvt"
 
 
 def main():
@@ -33,20 +36,28 @@ def main():
 
     rows = []
 
+    def cell(value, ours, digits):
+        """A peer's figure, and Strimble's divided by it: below 1 Strimble is the faster."""
+        if value is None or ours is None or value == 0:
+            return shown(value, digits)
+        return "%s (%.2f)" % (shown(value, digits), ours / value)
+
     def row(what, key, target, limit, unit_digits=2, peers_of=None, at_most=True):
         value = get(key)
         peer_cells = []
         for peer in PEERS:
-            if peers_of is None:
-                peer_cells.append("")
-            else:
-                peer_key = peers_of % peer
-                peer_cells.append(shown(get(peer_key), unit_digits) if peer_key in figures else "")
+            peer_key = None if peers_of is None else peers_of % peer
+            peer_cells.append(cell(get(peer_key), value, unit_digits) if peer_key in figures else "")
         if limit is None or value is None:
             met = "no" if value is None and limit is not None else ""
         else:
             met = "yes" if (value <= limit if at_most else value >= limit) else "**no**"
         rows.append([what, shown(value, unit_digits)] + peer_cells + [target, met])
+
+    def fastest(pattern, peers):
+        values = [get(pattern % peer) for peer in peers if pattern % peer in figures]
+        values = [v for v in values if v is not None]
+        return min(values) if values else None
 
     exec_1m, exec_1m_paint = get("exec 1M short lines to DONE"), get("exec 1M short lines to last paint")
     exec_wide, exec_wide_paint = get("exec 200k x 100 B to DONE"), get("exec 200k x 100 B to last paint")
@@ -54,11 +65,16 @@ def main():
     def times(base, factor=1.5):
         return None if base is None else base * factor
 
-    row("1M short lines, -exec, start to DONE (s)", "exec 1M short lines to DONE", "<= 1.2 s", 1.2,
-        peers_of="%s 1M short lines to DONE")
+    def below(base):
+        """Ahead of base: a limit just under it."""
+        return None if base is None else base * (1 - 1e-9)
+
+    row("1M short lines, -exec, start to DONE (s)", "exec 1M short lines to DONE",
+        "<= fastest of urxvt, alacritty, xfce4-terminal (aim: half)",
+        fastest("%s 1M short lines to DONE", FAST_TERMINALS), peers_of="%s 1M short lines to DONE")
     row("1M short lines, -exec, start to last paint (s)", "exec 1M short lines to last paint", "", None)
-    row("200k x 100 B, -exec, start to DONE (s)", "exec 200k x 100 B to DONE", "<= 0.5 s", 0.5,
-        peers_of="%s 200k x 100 B to DONE")
+    row("200k x 100 B, -exec, start to DONE (s)", "exec 200k x 100 B to DONE", "ahead of every terminal",
+        below(fastest("%s 200k x 100 B to DONE", TERMINALS)), peers_of="%s 200k x 100 B to DONE")
     row("200k x 100 B, -exec, start to last paint (s)", "exec 200k x 100 B to last paint", "", None)
     row("1M short lines, -stdin, start to DONE (s)", "stdin 1M short lines to DONE",
         "<= 1.5 x -exec", times(exec_1m))
@@ -71,7 +87,20 @@ def main():
         "<= 1.5 x -exec", times(exec_wide_paint))
     row("200k x 100 B, -tail, append to last line painted (s)", "tail 200k x 100 B to last line shown",
         "<= 1.5 x -exec", times(exec_wide_paint))
-    row("VmRSS after the million lines are shown (MB)", "RSS after 1M lines", "< 100 MB", 100, 1)
+
+    row("busy: 1M short lines, -exec, one core kept busy, to DONE (s)", "busy exec 1M short lines to DONE", "",
+        None, peers_of="busy %s 1M short lines to DONE")
+    quiet_peer, busy_peer = get("%s 1M short lines to DONE" % BUSY_PEER), get("busy %s 1M short lines to DONE" % BUSY_PEER)
+    busy_ours = get("busy exec 1M short lines to DONE")
+    if None not in (exec_1m, quiet_peer, busy_peer, busy_ours):
+        figures["busy ratio"] = (busy_ours / busy_peer) / (exec_1m / quiet_peer)
+        row("busy: Strimble's ratio to %s, busy over quiet" % BUSY_PEER, "busy ratio", "<= 1.5", 1.5)
+
+    row("VmRSS after the million lines are shown (MB)", "RSS after 1M lines", "<= 60 MB", 60, 1)
+    model = re.search(r"^100 MB of 80-byte lines\s+([0-9.]+)\s+([0-9.]+)", text_model, re.M)
+    if model:
+        figures["model memory per text"] = float(model.group(2)) / float(model.group(1))
+        row("text model, RSS over text, 80-byte lines", "model memory per text", "<= 1.3", 1.3)
     row("latency, child's write to paint, p50 (ms)", "latency pipe p50 ms", "", None, 1)
     row("latency, child's write to paint, p95 (ms)", "latency pipe p95 ms", "< 20 ms", 20, 1)
     row("latency, -tail append to paint, p50 (ms)", "latency tail p50 ms", "", None, 1)
@@ -85,22 +114,30 @@ def main():
         figures["search " + what] = seconds
         row(what + " (s)", "search " + what, "< 0.2 s", 0.2, 3)
 
-    xterm_start = get("xterm start-up ms")
-    start_cells = [shown(get("%s start-up ms" % p), 0) if "%s start-up ms" % p in figures else ""
-                   for p in ("xterm", "zenity")]
-    value = get("strimble start-up ms")
-    met = "" if value is None or xterm_start is None else ("yes" if value <= xterm_start else "**no**")
-    rows.append(["start-up, exec to window mapped (ms)", shown(value, 0)] + start_cells + ["", "",
-                 "<= xterm", met])
+    row("start-up, exec to window mapped (ms)", "strimble start-up ms", "<= xterm",
+        get("xterm start-up ms"), 0, peers_of="%s start-up ms")
 
-    header = ["Measure", "Strimble", "xterm", "zenity", "yad", "/dev/null", "Target", "Met"]
+    if raw.get("scale"):
+        row("scale: 10M short lines, -stdin, to the last line shown (s)", "scale 10M stdin to last line shown",
+            "", None)
+        row("scale: 10M short lines, -stdin, VmRSS (MB; the text is 75 MB)", "scale 10M stdin RSS MB", "", None, 0)
+        row("scale: 1 GB file named, to the last line shown (s)", "scale 1 GB file to last line shown", "", None)
+        row("scale: 1 GB file named, VmRSS over text", "scale 1 GB file RSS per text MB", "", None)
+        for key in ("Ctrl+Home", "Ctrl+End"):
+            row("scale: 1 GB file, %s to its paint (ms)" % key, "scale 1 GB file %s to paint ms" % key,
+                "< 100 ms", 100, 1)
+
+    header = ["Measure", "Strimble"] + list(PEERS) + ["Target", "Met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(r) + " |" for r in rows]
     flood = get("F3 pressed while the child still wrote")
     notes = [
         "",
-        "Median of %d rounds, %s; a peer still running after %g s counts as the cap."
-        % (raw["runs"], datetime.date.today().isoformat(), cap),
+        "Median of %d rounds, %s; a peer still running after %g s counts as the cap. A peer's cell "
+        "holds its figure and, in brackets, Strimble's figure divided by it (below 1: Strimble is "
+        "the faster). Load average (1 min) at the start and at the end: %s. Scale rows: one run."
+        % (raw["runs"], datetime.date.today().isoformat(), cap,
+           " and ".join("%.1f" % v for v in raw.get("load", [])) or "not recorded"),
         "Lines seen painted in the latency runs (median of rounds): pipe %s of %s, tail %s of %s; F3 "
         "pressed while the child still wrote: %s." % (
             get("latency pipe lines shown"), raw["latency_lines"], get("latency tail lines shown"),

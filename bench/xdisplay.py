@@ -66,9 +66,13 @@ class Display:
                 return None
             select.select([self._fd], [], [], left)
 
-    def press(self, key):
-        """A real key press and release of the named key, to whichever window has the focus."""
-        code = self._x.XKeysymToKeycode(self._dpy, self._x.XStringToKeysym(key.encode()))
-        self._xtst.XTestFakeKeyEvent(self._dpy, code, 1, 0)
-        self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
+    def press(self, key, modifier=None):
+        """A real key press and release of the named key (held with the named modifier, such as
+        Control_L), to whichever window has the focus."""
+        keys = [self._x.XKeysymToKeycode(self._dpy, self._x.XStringToKeysym(name.encode()))
+                for name in ([modifier] if modifier else []) + [key]]
+        for code in keys:
+            self._xtst.XTestFakeKeyEvent(self._dpy, code, 1, 0)
+        for code in reversed(keys):
+            self._xtst.XTestFakeKeyEvent(self._dpy, code, 0, 0)
         self._x.XFlush(self._dpy)

@@ -61,6 +61,10 @@ BOOL WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULO
 MRESULT WinDispatchMsg(HAB hab, PQMSG pqmsg);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// This layer's own, for a thread whose post to hwnd was refused because the queue was full:
+// sleeps until the owner of the queue has taken messages and made room, but at most msec
+// milliseconds. TRUE when there is room, FALSE when the time ran out or hwnd has no queue.
+BOOL waitForQueueRoom(HWND hwnd, ULONG msec);
 
 // ---- Windows ---------------------------------------------------------------------------
 constexpr PCSZ WC_FRAME = "#1";

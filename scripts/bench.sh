@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Runs every benchmark: installs the peers it compares against, builds, starts an X server and a
 # window manager of its own on a free display, runs the side-by-side harness and the text-model
-# benchmark, prints the table and puts it into docs/PERFORMANCE.md. About ten minutes.
-#   scripts/bench.sh            BUILD_DIR=... RUNS=3 PEER_TIMEOUT=40 to change the defaults
+# benchmark, prints the table and puts it into docs/PERFORMANCE.md. About twenty minutes.
+#   scripts/bench.sh            BUILD_DIR=... RUNS=3 PEER_TIMEOUT=40 SCALE=1 to change the defaults
+#                               (SCALE=0 leaves out the 10M-line and 1 GB runs)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 runs=${RUNS:-3}
 peerTimeout=${PEER_TIMEOUT:-40}
+scale=${SCALE:-1}
 
 "$root/scripts/install-deps.sh"
-peers=(xterm zenity yad)
+peers=(rxvt-unicode alacritty xfce4-terminal kitty xterm zenity yad)
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,7 +20,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -45,8 +47,10 @@ pids+=($!)
 sleep 1
 
 echo "side by side on $DISPLAY, $runs rounds (a few minutes)" >&2
+scaleFlag=()
+[ "$scale" = 1 ] && scaleFlag=(--scale)
 python3 "$root/bench/sideBySide.py" --strimble "$build/bin/strimble" --runs "$runs" \
-  --timeout "$peerTimeout" --json "$work/figures.json" &
+  --timeout "$peerTimeout" "${scaleFlag[@]}" --json "$work/figures.json" &
 pids+=($!)
 wait "${pids[-1]}"
 

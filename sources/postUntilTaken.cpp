@@ -9,6 +9,6 @@ void postUntilTaken(HWND hwndEdit, PSZ text)
             delete[] text;
             return;
         }
-        DosSleep(1);
+        waitForQueueRoom(hwndEdit, 1); // woken as soon as the view has made room
     }
 }

@@ -22,7 +22,8 @@ void processListener(void *param); // param: threadParams *
 void listenStdin(void *param);     // param: winInfo *
 void restartChild(void *param);    // param: winInfo *
 
-// Hands text (a heap array) to the view, posting it again every millisecond while the view's
-// queue is full: nothing is lost, and a reader waiting here reads nothing more, which holds a
-// writer that is faster than the view back. Once the view is gone the text is released.
+// Hands text (a heap array) to the view. While the view's queue is full it posts again as soon
+// as the view has made room, and at the latest every millisecond: nothing is lost, and a reader
+// waiting here reads nothing more, which holds a writer that is faster than the view back. Once
+// the view is gone the text is released.
 void postUntilTaken(HWND hwndEdit, PSZ text);

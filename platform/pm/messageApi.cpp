@@ -124,6 +124,14 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return TRUE;
 }
 
+BOOL waitForQueueRoom(HWND hwnd, ULONG msec)
+{
+    pm::MessageQueue *queue = queueOfWindow(hwnd);
+    if (queue == nullptr)
+        return FALSE;
+    return queue->waitForRoom(std::chrono::milliseconds(msec)) ? TRUE : FALSE;
+}
+
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     const auto window = pm::findWindow(hwnd);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <ctime>
 #include <shared_mutex>
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -136,32 +137,56 @@ void MessageQueue::handleSent()
 
 bool MessageQueue::take(QMSG &msg, const MessageFilter &filter, bool remove)
 {
-    std::lock_guard guard(lock_);
-    for (std::size_t index = 0; index < count_; ++index) {
-        if (!filter.matches(atLocked(index)))
-            continue;
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        std::size_t index = 0;
+        while (index < count_ && !filter.matches(atLocked(index)))
+            ++index;
+        if (index == count_)
+            return false;
         msg = atLocked(index);
         if (remove)
-            removeAtLocked(index);
-        return true;
+            wake = removeAtLocked(index);
     }
-    return false;
+    wakeWriters(wake);
+    return true;
 }
 
 bool MessageQueue::takeOrArm(QMSG &msg, const MessageFilter &filter)
 {
-    std::lock_guard guard(lock_);
-    for (std::size_t index = 0; index < count_; ++index) {
-        if (filter.matches(atLocked(index))) {
-            msg = atLocked(index);
-            removeAtLocked(index);
-            armed_ = false;
-            return true;
+    bool wake = false;
+    {
+        std::lock_guard guard(lock_);
+        std::size_t index = 0;
+        while (index < count_ && !filter.matches(atLocked(index)))
+            ++index;
+        if (index == count_) {
+            armed_ = !closed_ && sent_.empty();
+            armedAt_ = arrivals_;
+            return false;
         }
+        msg = atLocked(index);
+        wake = removeAtLocked(index);
+        armed_ = false;
     }
-    armed_ = !closed_ && sent_.empty();
-    armedAt_ = arrivals_;
-    return false;
+    wakeWriters(wake);
+    return true;
+}
+
+bool MessageQueue::waitForRoom(std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(lock_);
+    ++roomWaiters_;
+    const bool room = room_.wait_for(guard, limit, [&] { return count_ <= roomMark() || closed_; });
+    --roomWaiters_;
+    return room;
+}
+
+std::size_t MessageQueue::waitingForRoom() const
+{
+    std::lock_guard guard(lock_);
+    return roomWaiters_;
 }
 
 void MessageQueue::waitArmed()
@@ -185,6 +210,7 @@ void MessageQueue::close()
         pump = std::exchange(sendPump_, nullptr);
         answered_.notify_all();
         arrived_.notify_all();
+        room_.notify_all();
     }
     delete pump;
 }
@@ -209,13 +235,22 @@ void MessageQueue::pushLocked(const QMSG &msg)
     ++count_;
 }
 
-void MessageQueue::removeAtLocked(std::size_t index)
+bool MessageQueue::removeAtLocked(std::size_t index)
 {
     const std::size_t size = ring_.size();
     for (std::size_t at = index; at > 0; --at)
         ring_[(head_ + at) % size] = ring_[(head_ + at - 1) % size];
     head_ = (head_ + 1) % size;
     --count_;
+    // Waking a writer for every slot would trade each message for a wake-up; at half the
+    // capacity the writer has room for many posts while the owner goes on taking.
+    return roomWaiters_ != 0 && count_ == roomMark();
+}
+
+void MessageQueue::wakeWriters(bool wake)
+{
+    if (wake)
+        room_.notify_all();
 }
 
 void MessageQueue::wakeOwner(bool wake)
@@ -341,8 +376,12 @@ bool insideWindowProc() { return procedureDepth > 0; }
 
 ULONG messageTime()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<ULONG>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    // Every post is stamped: the coarse clock is read from memory the kernel keeps current, without
+    // the time-stamp counter, and its tick (a few milliseconds at most) is fine for a stamp that
+    // nothing here compares closer than that.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<ULONG>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
 } // namespace pm

@@ -47,6 +47,11 @@ public:
 
     // Any thread; never waits for the owner. False when full, or once the queue is closed.
     bool post(const QMSG &msg);
+    // A thread whose post was refused: sleeps until the owner has taken the queue down to half
+    // its capacity (or closed it), at most limit. False when the time ran out first.
+    bool waitForRoom(std::chrono::milliseconds limit);
+    // How many threads sleep in waitForRoom now.
+    std::size_t waitingForRoom() const;
     // A thread other than the owner: blocks until the owner's procedure has returned, and
     // returns its result; 0 when the queue is closed before that.
     MRESULT send(const QMSG &msg);
@@ -74,7 +79,10 @@ private:
     };
 
     void pushLocked(const QMSG &msg);
-    void removeAtLocked(std::size_t index);
+    // True when the removal brought the queue down to the mark that wakes writers waiting for room.
+    bool removeAtLocked(std::size_t index);
+    std::size_t roomMark() const { return capacity_ / 2; }
+    void wakeWriters(bool wake);
     const QMSG &atLocked(std::size_t index) const { return ring_[(head_ + index) % ring_.size()]; }
     void wakeOwner(bool wake);
 
@@ -87,6 +95,7 @@ private:
     mutable SpinningMutex lock_;
     std::condition_variable_any arrived_;  // owner without Qt waits here
     std::condition_variable_any answered_; // senders wait here
+    std::condition_variable_any room_;     // posters refused by a full queue wait here
     std::vector<QMSG> ring_;
     std::size_t head_ = 0;
     std::size_t count_ = 0;
@@ -94,6 +103,7 @@ private:
     std::atomic<std::size_t> waitingSends_{0}; // sent_.size(), readable without the lock
     unsigned long arrivals_ = 0; // posts and sends so far; the owner sleeps until it changes
     unsigned long armedAt_ = 0;
+    std::size_t roomWaiters_ = 0;
     bool armed_ = false;
     bool closed_ = false;
 };

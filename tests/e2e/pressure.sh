@@ -3,7 +3,7 @@
 # one line may be lost.
 #
 # "Full" is observed, not assumed: the flood on standard input waits in a write to a full pipe,
-# and a reader thread of Strimble sleeps before it posts again, which it does only when the
+# and a reader thread of Strimble sleeps until the view makes room, which it does only when the
 # queue refused its line.
 
 # Writes the floods. flood.sh TAG: lines "TAG 1" upwards as fast as they are taken, until the
@@ -59,7 +59,7 @@ queue_full() {
   [[ $(cat "/proc/$FLOOD/wchan" 2>/dev/null) == *pipe_write ]] || return 1
   local task
   for task in $(own_threads); do
-    [[ $(cat "$task/wchan" 2>/dev/null) == *nanosleep ]] && return 0
+    [[ $(cat "$task/wchan" 2>/dev/null) == *futex* ]] && return 0
   done
   return 1
 }

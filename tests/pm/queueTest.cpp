@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/pm/messageQueue.h"
 #include "platform/pm/window.h"
 #include "tests/support/pmTestSupport.h"
 
@@ -92,6 +93,33 @@ TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwner)
     BOOL acceptedAgain = FALSE;
     std::thread([&] { acceptedAgain = WinPostMsg(hwnd, UM_TEST, nullptr, nullptr); }).join();
     EXPECT_TRUE(acceptedAgain);
+}
+
+TEST_F(MainQueue, WriterWaitingForRoomIsWokenByTheOwnerTakingMessages)
+{
+    const auto queue = pm::currentQueue();
+    ASSERT_TRUE(queue);
+    std::promise<BOOL> roomCame;
+    auto woken = roomCame.get_future();
+    // Its own limit is far beyond the test's guard below: only the owner's wake-up lets it on.
+    std::thread writer([&] {
+        while (WinPostMsg(hwnd, UM_TEST, nullptr, nullptr)) {
+        }
+        roomCame.set_value(waitForQueueRoom(hwnd, 120000));
+    });
+    while (queue->waitingForRoom() == 0 && woken.wait_for(0s) != std::future_status::ready)
+        std::this_thread::yield();
+    ASSERT_EQ(queue->waitingForRoom(), 1U);
+
+    QMSG msg{};
+    for (int taken = 0; taken < 499; ++taken)
+        ASSERT_TRUE(WinPeekMsg(testHab(), &msg, hwnd, UM_TEST, UM_TEST, PM_REMOVE));
+    EXPECT_EQ(queue->waitingForRoom(), 1U) << "a writer woken for every slot bounces on a full queue";
+    ASSERT_TRUE(WinPeekMsg(testHab(), &msg, hwnd, UM_TEST, UM_TEST, PM_REMOVE)); // half the queue
+    const bool wokenInTime = woken.wait_for(60s) == std::future_status::ready; // a hang guard only
+    writer.join();
+    ASSERT_TRUE(wokenInTime) << "the writer slept on after the owner had made room";
+    EXPECT_TRUE(woken.get());
 }
 
 TEST_F(MainQueue, EachSendersOrderIsKept)
