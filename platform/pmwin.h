@@ -53,6 +53,10 @@ constexpr ULONG PM_REMOVE = 0x0001;
 constexpr ULONG PM_NOREMOVE = 0x0000;
 
 HAB WinInitialize(ULONG flOptions);
+// Called before WinInitialize when the command line places the window (position or stacking):
+// only an X server lets a program do that, so the main thread's WinInitialize then prefers X
+// (XWayland in a Wayland session) and says once on standard error when there is none.
+void WinPreferPlacement();
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);

@@ -1,15 +1,17 @@
 // The entry point: brings up the window system, creates the frame with the text view as its
 // client around the two command-line passes, runs the message loop and tears everything down.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/runtime.h"
 #include "resources/resourceIds.h"
 #include "startup/commandLine.h"
+#include "startup/texts.h"
 #include "view/dispatchEdit.h"
 
 // The order matters: the window goes before its queue, and the child's tree is killed last,
 // after the window system is gone, so that nothing can restart it meanwhile.
-[[noreturn]] static void shutDown(HWND hwndFrame, HMQ hmq)
+[[noreturn]] static void shutDown(HWND hwndFrame, HMQ hmq, ULONG exitCode)
 {
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq);
@@ -18,7 +20,7 @@
     if (childId != 0) {
         DosKillProcess(DKP_PROCESSTREE, childId);
     }
-    DosExit(EXIT_PROCESS, 0);
+    DosExit(EXIT_PROCESS, exitCode);
 }
 
 int main(int argc, char *argv[])
@@ -26,6 +28,16 @@ int main(int argc, char *argv[])
     HWND hwndFrame = NULLHANDLE;
     HMQ hmq;
     QMSG qmsg;
+
+    // Answered in the terminal, so that they need no display.
+    const earlyArgs early = dbgEarlyArgs(argc, argv);
+    if (early.help || early.version) {
+        std::fputs(early.help ? terminalHelpText : versionText, stdout);
+        return 0;
+    }
+    if (early.placement) {
+        WinPreferPlacement();
+    }
 
     hab = WinInitialize(0);
     if (hab == NULLHANDLE) {
@@ -43,8 +55,9 @@ int main(int argc, char *argv[])
                                    NULLHANDLE, ID_MAINFRAME, &wi.hwndEdit);
     if (hwndFrame == NULLHANDLE) {
         AbortDbg(hwndFrame, wi.hwndEdit, "createStd");
-        // No window could ever close the loop (no display, typically): end as after a close.
-        shutDown(hwndFrame, hmq);
+        // No window could ever close the loop (no display, typically): end as after a close,
+        // but as a failure, so that whoever started Strimble learns that nothing was shown.
+        shutDown(hwndFrame, hmq, 1);
     }
     wi.hwndFrame = hwndFrame;
     closeOnTerminationSignals(wi.hwndEdit);
@@ -68,5 +81,5 @@ int main(int argc, char *argv[])
         WinDispatchMsg(hab, &qmsg);
     }
 
-    shutDown(hwndFrame, hmq);
+    shutDown(hwndFrame, hmq, 0);
 }

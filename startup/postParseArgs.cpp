@@ -101,3 +101,26 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
     }
     WinSendMsg(pwi->hwndEdit, MLM_SETSEL, MPVOID(), MPVOID());
 }
+
+earlyArgs dbgEarlyArgs(LONG argc, char *argv[])
+{
+    earlyArgs found{};
+    for (LONG i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-behind") == 0 || std::strcmp(argv[i], "-be") == 0) {
+            found.placement = true;
+        }
+    }
+    for (LONG i = 1; i < argc; ++i) {
+        const OptionForms &entry = optionOf(argv[i]);
+        if (entry.option == Option::exec) {
+            break;
+        }
+        found.placement |= entry.option == Option::bottomLeft || (entry.option == Option::geometry && i + 1 < argc);
+        found.help |= std::strcmp(argv[i], "--help") == 0;
+        found.version |= std::strcmp(argv[i], "--version") == 0;
+        if (entry.takesValue) {
+            ++i;
+        }
+    }
+    return found;
+}

@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <xcb/xcb.h>
 
 #include "platform/pm/handles.h"
 #include "platform/pm/window.h"
@@ -16,26 +16,91 @@ namespace {
 
 thread_local HAB threadAnchorBlock = NULLHANDLE;
 std::atomic<bool> applicationUp{false};
+bool placementPreferred = false;
+
+// Qt ends the process when no platform of its list opens. This one always opens, so as the
+// list's last entry it turns that end into a failure we can report and survive.
+constexpr char lastResort[] = "minimal";
 
 // QApplication keeps references to these for its whole life.
-int applicationArgc = 1;
+std::string platformList;
+int applicationArgc = 3;
 char applicationName[] = "strimble";
-char *applicationArgv[] = {applicationName, nullptr};
+char platformOption[] = "-platform";
+char *applicationArgv[] = {applicationName, platformOption, nullptr, nullptr};
 
-// Qt ends the process when its xcb platform finds no display; find out first and fail softly.
-bool displayReachable()
+// What Qt said while it tried the platforms: the words of the report when none opened.
+std::string platformFailures;
+
+// Only the reasons: Qt's own line per plugin that failed says nothing the report does not.
+void collectFailure(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0' && std::strncmp(platform, "xcb", 3) != 0)
-        return true;
-    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (!reachable) {
-        const char *display = std::getenv("DISPLAY");
-        pm::setLastError(std::string("cannot open display \"") + (display != nullptr ? display : "") + "\": ");
+    const bool pluginLoading = context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0;
+    if (type == QtDebugMsg || text.isEmpty() || pluginLoading || text.startsWith(QLatin1String("QStandardPaths")))
+        return;
+    if (!platformFailures.empty())
+        platformFailures += "; ";
+    platformFailures += text.toStdString();
+}
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+std::string variable(const char *name)
+{
+    return isSet(name) ? std::string(name) + "=\"" + std::getenv(name) + "\"" : std::string(name) + " unset";
+}
+
+bool waylandSession()
+{
+    const char *session = std::getenv("XDG_SESSION_TYPE");
+    return (session != nullptr && std::strcmp(session, "wayland") == 0) || (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"));
+}
+
+// Qt picks the first platform of the list that opens: the user's own choice when given, else
+// the session's kind first, X first when the window is to be placed.
+void choosePlatforms()
+{
+    if (isSet("QT_QPA_PLATFORM"))
+        platformList = std::getenv("QT_QPA_PLATFORM");
+    else if (placementPreferred || !waylandSession())
+        platformList = "xcb;wayland";
+    else
+        platformList = "wayland;xcb";
+    platformList += ';';
+    platformList += lastResort;
+    applicationArgv[2] = platformList.data();
+}
+
+bool userChoseLastResort()
+{
+    const char *chosen = std::getenv("QT_QPA_PLATFORM");
+    return chosen != nullptr && std::strstr(chosen, lastResort) != nullptr;
+}
+
+bool openPlatform()
+{
+    choosePlatforms();
+    const QtMessageHandler previous = qInstallMessageHandler(collectFailure);
+    // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher) until
+    // the process ends, which follows WinTerminate directly.
+    auto *application = new QApplication(applicationArgc, applicationArgv);
+    qInstallMessageHandler(previous);
+    if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
+        delete application;
+        pm::setLastError("cannot open display (" + variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY") +
+                         "): " + platformFailures + ": ");
+        return false;
     }
-    return reachable;
+    QCoreApplication::setApplicationName(QStringLiteral("strimble"));
+    if (placementPreferred && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::fputs("strimble: no X server in this Wayland session, so the compositor chooses the window's place:"
+                   " -geometry and -bl set only its size, -behind does nothing\n",
+                   stderr);
+    return true;
 }
 
 } // namespace
@@ -48,17 +113,15 @@ bool applicationReady() { return applicationUp.load(std::memory_order_acquire); 
 
 } // namespace pm
 
+void WinPreferPlacement() { placementPreferred = true; }
+
 HAB WinInitialize(ULONG)
 {
     if (threadAnchorBlock != NULLHANDLE)
         return threadAnchorBlock;
     if (pm::isMainThread() && QCoreApplication::instance() == nullptr) {
-        if (!displayReachable())
+        if (!openPlatform())
             return NULLHANDLE;
-        // Never deleted: reader threads may still post (and so wake Qt's dispatcher) until the
-        // process ends, which follows WinTerminate directly.
-        new QApplication(applicationArgc, applicationArgv);
-        QCoreApplication::setApplicationName(QStringLiteral("strimble"));
         applicationUp.store(true, std::memory_order_release);
     } else if (pm::isMainThread() && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr) {
         applicationUp.store(true, std::memory_order_release);

@@ -26,8 +26,9 @@ fi
 if command -v man >/dev/null; then
   man -l "$prefix/share/man/man1/strimble.1" 2>&1 >/dev/null | grep . && fail "the man page has errors"
 fi
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$prefix/bin/strimble" </dev/null 2>&1) ||
-  fail "the installed program did not end with 0: $out"
+rc=0
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$prefix/bin/strimble" </dev/null 2>&1) || rc=$?
+[ "$rc" -eq 1 ] || fail "the installed program did not end with 1 without a display: $rc $out"
 grep -qi "cannot open display" <<<"$out" || fail "the installed program did not report: $out"
 
 # The installed program finds its helper in the prefix it went to, not at the configured place;

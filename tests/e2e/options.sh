@@ -14,14 +14,14 @@ usage_tail() {
     "  -geometry <width>x<height>+-<xpos>+-<ypos>\t -bl" \
     " " \
     "example:" \
-    'strimble -nomenu -geometry 700x200+1+1 -tail c:\\mylog -exec cmd.exe /c dir /s' \
+    "strimble -nomenu -geometry 700x200+1+1 -tail /var/log/dpkg.log -exec sh -c 'ls -lR'" \
     " " \
     "explanations:" \
     "  -notitle and -nomenu combined mean you can only quit by keyboard shortcut" \
     "  -nohscroll / -novscroll: inhibit the horizontal / vertical scrollbar" \
     "  -behind: put the window behind all open windows" \
-    '  -font : use quotes if fontname contains spaces. e.g.: -font "9.WarpSans Bold"' \
-    "  -stdin: use this from a commandline like in 'dir /s | strimble -stdin'" \
+    '  -font : use quotes if fontname contains spaces. e.g.: -font "9.DejaVu Sans Mono Bold"' \
+    "  -stdin: use this from a commandline like in 'ls -lR | strimble -stdin'" \
     "  -geometry: values are pixels, <xpos> and <ypos> prefixed by '+' refer " \
     "             to bottom and left, prefixed by '-' they refer to top and right" \
     "  -bl: bottom left - shortcut for my favourite geometry: 700x200+1+1" \

@@ -53,10 +53,25 @@ case_menu_exit() {
   expect_exit_zero "$SPID"
 }
 
-case_no_display_reports_and_exits_zero() {
+case_no_display_reports_and_fails() {
   local out="$E2E_WORK/nodisplay.log" rc=0
-  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb timeout 30 "$STRIMBLE" \
-    </dev/null >"$out" 2>&1 || rc=$?
-  [ "$rc" -eq 0 ] || fail "exit code $rc without a display; output: $(cat "$out")"
-  grep -qi "cannot open display" "$out" || fail "no 'cannot open display' report: $(cat "$out")"
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" </dev/null >"$out" 2>&1 || rc=$?
+  [ "$rc" -eq 1 ] || fail "exit code $rc without a display, expected 1; output: $(cat "$out")"
+  [ "$(grep -c "^cannot open display (DISPLAY unset, WAYLAND_DISPLAY unset): .*: hab$" "$out")" -eq 2 ] ||
+    fail "no 'cannot open display' report, twice, saying why: $(cat "$out")"
+}
+
+# The terminal's own requests need no display and open no window.
+case_help_and_version_in_the_terminal() {
+  local out="$E2E_WORK/terminal.log" rc=0
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" -bl --version >"$out" 2>&1 || rc=$?
+  [ "$rc" -eq 0 ] && grep -qx "strimble [0-9][0-9.]*" "$out" || fail "--version: exit code $rc, said: $(cat "$out")"
+  env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" file --help >"$out" 2>/dev/null || rc=$?
+  [ "$rc" -eq 0 ] && grep -q "^Usage: strimble" "$out" && grep -q -- "-pty" "$out" ||
+    fail "--help: exit code $rc, said: $(cat "$out")"
+  # After -exec it is the child's, and a help form of the window's own stays in the window.
+  start_strimble -exec sh -c 'echo "child got $1"' sh --help
+  wait_text "child got --help"
+  start_strimble -help
+  wait_text "explanations:"
 }

@@ -62,22 +62,29 @@ int runChild(const char *filter, const std::vector<std::string> &extraEnvironmen
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// In the child: no display, so WinInitialize must fail with a text instead of ending the process.
+// In the child: no display, so WinInitialize must fail with a text instead of ending the process,
+// whether the platform was named or Qt's list was tried (X first, as placement asks).
 TEST(Display, UnreachableDisplayFailsSoftly)
 {
     const char *mode = std::getenv("STRIMBLE_DISPLAY_CHILD");
     if (mode == nullptr) {
         // getenv keeps the first of duplicate entries, so the extra ones win.
         EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=xcb", "QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"}), 0);
-        EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=default", "DISPLAY=:9999"}), 0);
+        EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=default", "DISPLAY=:9999", "WAYLAND_DISPLAY=none"}), 0);
+        EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=placed", "DISPLAY=:9999", "WAYLAND_DISPLAY=none"}), 0);
         return;
     }
-    if (std::string(mode) == "default")
+    if (std::string(mode) != "xcb")
         unsetenv("QT_QPA_PLATFORM");
+    if (std::string(mode) == "placed")
+        WinPreferPlacement();
     EXPECT_EQ(WinInitialize(0), NULLHANDLE);
     PERRINFO info = WinGetErrorInfo(NULLHANDLE);
     ASSERT_NE(info, nullptr);
-    EXPECT_EQ(messageOf(info), "cannot open display \":9999\": ");
+    const std::string message = messageOf(info);
+    EXPECT_EQ(message.rfind("cannot open display (DISPLAY=\":9999\", ", 0), 0u) << message;
+    EXPECT_NE(message.find("could not connect to display :9999"), std::string::npos) << message;
+    EXPECT_EQ(message.substr(message.size() - 2), ": ");
     WinFreeErrorInfo(info);
     EXPECT_FALSE(pm::applicationReady());
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, NULLHANDLE, "text", "title", 17, MB_CANCEL), MBID_ERROR);
