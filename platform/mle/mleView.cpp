@@ -22,11 +22,12 @@ namespace mle {
 namespace {
 
 // Lines at least this long get checkpoints, so that painting or measuring far to the right does
-// not walk the whole line from its start each time.
-constexpr TextModel::Offset longLine = 16384;
-constexpr TextModel::Offset markSpacing = 4096;
+// not walk the whole line from its start each time, and are laid out a few KiB at a time.
+constexpr TextModel::Offset longLine = 4096;
+constexpr TextModel::Offset markSpacing = 2048;
 constexpr std::size_t markedLinesKept = 256;
-constexpr std::size_t layoutsKept = 512;
+// Layouts of the lines last shown or measured: a few screens' worth, each at most a few KiB.
+constexpr std::size_t layoutsKept = 128;
 constexpr qreal unbounded = 1e300;
 constexpr int autoScrollMs = 50;
 constexpr qint64 frameMs = 16;
