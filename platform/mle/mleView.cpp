@@ -22,11 +22,12 @@ namespace mle {
 namespace {
 
 // Lines at least this long get checkpoints, so that painting or measuring far to the right does
-// not walk the whole line from its start each time.
-constexpr TextModel::Offset longLine = 16384;
-constexpr TextModel::Offset markSpacing = 4096;
+// not walk the whole line from its start each time, and are laid out a few KiB at a time.
+constexpr TextModel::Offset longLine = 4096;
+constexpr TextModel::Offset markSpacing = 2048;
 constexpr std::size_t markedLinesKept = 256;
-constexpr std::size_t layoutsKept = 512;
+// Layouts of the lines last shown or measured: a few screens' worth, each at most a few KiB.
+constexpr std::size_t layoutsKept = 128;
 constexpr qreal unbounded = 1e300;
 constexpr int autoScrollMs = 50;
 constexpr qint64 frameMs = 16;
@@ -102,9 +103,12 @@ MleView::Offset MleView::insertText(std::string_view bytes)
 {
     if (bytes.empty())
         return 0;
-    const Offset at = std::max(anchor_, cursor_);
-    const auto count = static_cast<Offset>(bytes.size());
     const bool selecting = anchor_ != cursor_;
+    // Text goes in behind a selection, and a run of inserts behind one selection keeps its order.
+    Offset at = std::max(anchor_, cursor_);
+    if (selecting && behind_.anchor == anchor_ && behind_.cursor == cursor_)
+        at = std::clamp(behind_.end, at, model_.length());
+    const auto count = static_cast<Offset>(bytes.size());
     // A caret at the very end of the text of a shown window follows its own inserts, whatever
     // the height and however it changed since the caret was last in sight: that is how a view
     // keeps up with output. Text put in anywhere else, or while the window is still hidden (the
@@ -118,7 +122,9 @@ MleView::Offset MleView::insertText(std::string_view bytes)
     noteWidestCandidate(at, count);
     // The user's selection stays as it was, with the new text behind it: a copy still gives
     // what was selected.
-    if (!selecting) {
+    if (selecting) {
+        behind_ = {anchor_, cursor_, at + count};
+    } else {
         anchor_ = cursor_ = at + count;
         goalX_ = -1;
     }
@@ -145,6 +151,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     const Offset removed = model_.remove(start, count);
     if (removed == 0)
         return 0;
+    behind_ = {};
     start = std::clamp<Offset>(start, 0, model_.length());
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);

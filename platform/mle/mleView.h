@@ -121,6 +121,11 @@ private:
     HWND hwnd_ = 0;
     Offset anchor_ = 0;
     Offset cursor_ = 0;
+    struct InsertedBehind {
+        Offset anchor = -1; // the selection that text was inserted behind
+        Offset cursor = -1;
+        Offset end = -1; // and where that text ends
+    } behind_;
     Line firstLine_ = 0;
     int hOffset_ = 0;
     int paintedWidth_ = 0;      // widest line painted so far, in pixels

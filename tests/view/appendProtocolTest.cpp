@@ -76,14 +76,21 @@ TEST_F(AppendTest, HoldingKeepsSelectionAndFirstVisibleLine)
     EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), 120);
 }
 
-TEST_F(AppendTest, SelectionEndingAtTheEndFollows)
+TEST_F(AppendTest, SelectionEndingAtTheEndTakesTextBehindItAndStays)
 {
     append("abc\n");
     send(MLM_SETSEL, MPFROMLONG(2), MPFROMLONG(4));
-    append("X\n");
-    EXPECT_EQ(viewText(), "abc\nX\n");
-    EXPECT_EQ(minSel(), 6); // not put back to (2, 4): the view followed
-    EXPECT_EQ(maxSel(), 6);
+    post("W\n");
+    post("X\n");
+    post("Y\n");
+    handleOne();
+    EXPECT_EQ(viewText(), "abc\nW\nX\nY\n") << "a batch behind the selection keeps its order";
+    EXPECT_EQ(minSel(), 2);
+    EXPECT_EQ(maxSel(), 4);
+    append("Z\n");
+    EXPECT_EQ(viewText(), "abc\nW\nX\nY\nZ\n");
+    EXPECT_EQ(minSel(), 2) << "the view now holds";
+    EXPECT_EQ(maxSel(), 4);
 }
 
 TEST_F(AppendTest, BatchTakesFlushLinesMoreStringsInOrder)
