@@ -127,17 +127,21 @@ class PaintLog:
         return result
 
     def wait_for_line(self, text, timeout):
+        """The stamp of the first paint whose last visible line is text (or one of the texts)."""
+        texts = (text,) if isinstance(text, str) else tuple(text)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for stamp, shown in self.entries():
-                if shown == text:
+                if shown in texts:
                     return stamp
             time.sleep(0.05)
         return None
 
     def wait_settled(self, quiet, timeout):
-        """The stamp of the last paint once the view has not painted for quiet seconds."""
+        """The stamp of the last paint once the view has painted and then not for quiet seconds."""
         deadline = time.monotonic() + timeout
+        while os.path.getsize(self.path) == 0 and time.monotonic() < deadline:
+            time.sleep(0.05)
         size, since = -1, time.monotonic()
         while time.monotonic() < deadline:
             now = os.path.getsize(self.path)
@@ -359,8 +363,6 @@ class Bench:
         self.note("%s start-up ms" % peer, mapped and (mapped - start) / 1e6)
         stop(proc)
 
-    # ---- all ---------------------------------------------------------------------------
-
     # ---- scale ---------------------------------------------------------------------------
 
     def scale_stdin(self):
@@ -371,7 +373,8 @@ class Bench:
         writer = spawn(["seq", "1", str(SCALE_LINES)], stdout=subprocess.PIPE)
         proc = self.strimble(["-stdin"], log, stdin=writer.stdout)
         writer.stdout.close()
-        shown = log.wait_for_line(str(SCALE_LINES), self.args.scale_timeout)
+        # The reader's closing report may come in the same batch as the last line.
+        shown = log.wait_for_line((str(SCALE_LINES), "--STDIN closed--"), self.args.scale_timeout)
         self.note("scale 10M stdin to last line shown", shown and (shown - start) / 1e9)
         if shown:
             self.note("scale 10M stdin RSS MB", resident_mb(proc.pid))
@@ -379,8 +382,9 @@ class Bench:
         stop(writer)
 
     def scale_file(self):
-        """A 1 GB file of 80-byte lines named on the command line: to the last line shown, the
-        memory against the text, and how long Ctrl+Home and Ctrl+End take to their paint."""
+        """A 1 GB file of 80-byte lines named on the command line: to its first screen shown (the
+        view shows a named file from its start), the memory against the text, and from Ctrl+End
+        and Ctrl+Home to the paint that shows the last and the first line."""
         self.fresh()
         big = os.path.join(self.work, "big.txt")
         line = ("%079d\n" % 0).encode()
@@ -394,26 +398,26 @@ class Bench:
         log = PaintLog(os.path.join(self.work, "paints"))
         start = time.time_ns()
         proc = self.strimble([big], log)
-        last = "last" + "0" * 75
-        shown = log.wait_for_line(last, self.args.scale_timeout)
-        self.note("scale 1 GB file to last line shown", shown and (shown - start) / 1e9)
+        shown = log.wait_settled(1.0, self.args.scale_timeout)
+        self.note("scale 1 GB file to shown", shown and (shown - start) / 1e9)
         if shown:
             self.note("scale 1 GB file RSS per text MB", resident_mb(proc.pid) / text_mb)
-            log.wait_settled(0.5, 20)
-            for key, measure in (("Home", "Ctrl+Home"), ("End", "Ctrl+End")):
-                self.note("scale 1 GB file %s to paint ms" % measure, self.key_to_paint(log, key))
+            for key, measure, text in (("End", "Ctrl+End", "last" + "0" * 75), ("Home", "Ctrl+Home", None)):
+                self.note("scale 1 GB file %s to paint ms" % measure, self.key_to_paint(log, key, text))
+                log.wait_settled(0.3, 5)
         stop(proc)
         os.remove(big)
 
-    def key_to_paint(self, log, key):
+    def key_to_paint(self, log, key, text):
+        """From a Ctrl+key to the first paint after it (whose last visible line is text, if given)."""
         before = len(log.entries())
         pressed = time.time_ns()
         self.display.press(key, "Control_L")
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            entries = log.entries()
-            if len(entries) > before:
-                return (entries[before][0] - pressed) / 1e6
+            for stamp, shown in log.entries()[before:]:
+                if text is None or shown == text:
+                    return (stamp - pressed) / 1e6
             time.sleep(0.005)
         return None
 

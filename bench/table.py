@@ -121,7 +121,7 @@ def main():
         row("scale: 10M short lines, -stdin, to the last line shown (s)", "scale 10M stdin to last line shown",
             "", None)
         row("scale: 10M short lines, -stdin, VmRSS (MB; the text is 75 MB)", "scale 10M stdin RSS MB", "", None, 0)
-        row("scale: 1 GB file named, to the last line shown (s)", "scale 1 GB file to last line shown", "", None)
+        row("scale: 1 GB file named, to its first screen shown (s)", "scale 1 GB file to shown", "", None)
         row("scale: 1 GB file named, VmRSS over text", "scale 1 GB file RSS per text MB", "", None)
         for key in ("Ctrl+Home", "Ctrl+End"):
             row("scale: 1 GB file, %s to its paint (ms)" % key, "scale 1 GB file %s to paint ms" % key,
