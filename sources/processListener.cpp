@@ -10,7 +10,7 @@ static const LONG nulWidth = sizeof nulShownAs - 1;
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
 // faster than the view is held back by its full pipe.
-static void handOver(HWND hwndEdit, char *line, LONG length)
+void handOver(HWND hwndEdit, char *line, LONG length)
 {
     if (length == 0) {
         return;
@@ -34,7 +34,7 @@ static void restartIfTruncated(HFILE file)
     DosSetFilePtrL(file, end < here ? 0 : here, FILE_BEGIN, &here);
 }
 
-static void postClosing(threadParams *params)
+void postClosing(threadParams *params)
 {
     PSZ closing = new char[64];
     if (params->name) {
