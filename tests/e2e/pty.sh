@@ -1,7 +1,7 @@
 # A child on pseudo-terminals (-pty): lines as a terminal shows them, its window size following
 # the window's, and its whole tree ended by a restart and by F3 as with pipes.
 
-case_pty_progress_lines_on_a_terminal() {
+case_progress_lines_on_a_terminal() {
   start_strimble -pty -exec sh -c 'printf "10%%\r50%%\r100%%\n"; [ -t 1 ] && [ -t 2 ] && echo "both on terminals"
     printf "half\r\033[Kwhole\n"'
   wait_text "both on terminals"
@@ -24,7 +24,7 @@ size_changed_from() {
   [ -n "$now" ] && [ "$now" != "$1" ]
 }
 
-case_pty_window_size_follows_the_window() {
+case_window_size_follows_the_window() {
   start_strimble -geometry 400x200+20+20 -pty -exec sh -c \
     'trap "stty size </dev/tty" WINCH; stty size </dev/tty; echo ready; while :; do sleep 0.1; done'
   wait_text ready
@@ -56,7 +56,7 @@ first_run_gone() {
   return 0
 }
 
-case_pty_restart_and_f3_end_the_tree() {
+case_restart_and_f3_end_the_tree() {
   MARK="pty-$RANDOM$RANDOM"
   STRIMBLE_E2E_MARK=$MARK start_strimble -pty -exec sh -c 'sleep 1000 & sleep 1000 & echo "ready $$"; wait'
   wait_text ready
