@@ -24,8 +24,9 @@ static HFILE redirect(HFILE standard, HFILE *saved, BOOL terminal)
     HFILE writeEnd = 0;
     *saved = 0xFFFFFFFF;
     DosDupHandle(standard, saved);
-    if (terminal) {
-        DosCreatePty(&readEnd, &writeEnd);
+    // Without a free pseudo-terminal (the system's limit, a container without /dev/pts) the
+    // child still runs, on a pipe.
+    if (terminal && DosCreatePty(&readEnd, &writeEnd) == NO_ERROR) {
         followViewSize(readEnd); // before the start: the child sees its size from the first
     } else {
         DosCreatePipe(&readEnd, &writeEnd, pipeSize);
