@@ -40,6 +40,13 @@ APIRET DosClose(HFILE hf);
 
 // ---- Pipes and handles -------------------------------------------------------------------
 APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb);
+// A pseudo-terminal: what is written to the slave (given to a child as its standard output or
+// error, see DosDupHandle) is read from the master. Once every copy of the slave is closed, a
+// read of the master gives what was still written, then 0 bytes (EIO): the end of data.
+APIRET DosCreatePty(PHFILE phfMaster, PHFILE phfSlave);
+// The window size in characters that programs on the terminal see (and that a change of
+// announces to its foreground process group with SIGWINCH).
+APIRET DosSetPtySize(HFILE hfMaster, ULONG rows, ULONG columns);
 // With *phfNew == 0xFFFFFFFF: a new handle for the same object. With *phfNew == 1 or 2: the
 // calling thread's standard output or error (what a child started by this thread receives)
 // now refers to the object. The process's own handles 1 and 2 are never switched.
@@ -69,7 +76,9 @@ constexpr ULONG DKP_PROCESS = 1;
 
 // pszArgs: program name, NUL, the arguments encoded by dosEncodeArgument and joined by
 // blanks, NUL, NUL. The child gets standard input, the environment, and the calling
-// thread's standard output and error (see DosDupHandle) as its descriptors 0, 1 and 2.
+// thread's standard output and error (see DosDupHandle) as its descriptors 0, 1 and 2. When its
+// standard output is a terminal (DosCreatePty), the child leads a session of its own with that
+// terminal as its controlling terminal, as a shell in a terminal window does.
 APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, PCSZ pszEnv,
                   PRESULTCODES pRes, PCSZ pszName);
 APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);

@@ -10,7 +10,7 @@ static const LONG nulWidth = sizeof nulShownAs - 1;
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
 // faster than the view is held back by its full pipe.
-static void handOver(HWND hwndEdit, char *line, LONG length)
+void handOver(HWND hwndEdit, char *line, LONG length)
 {
     if (length == 0) {
         return;
@@ -45,7 +45,7 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
                    OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr) == NO_ERROR;
 }
 
-static void postClosing(threadParams *params)
+void postClosing(threadParams *params)
 {
     PSZ closing = new char[64];
     if (params->name) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/runtime.h"
+#include "sources/childTerminal.h"
 #include "sources/sources.h"
 
 static const ULONG pipeSize = 8192;
@@ -14,15 +15,22 @@ static const ULONG listenerStack = 262144;
 // that, and the older one's child would run on beside the new one, out of reach of any restart.
 static std::mutex startingLock;
 
-// Points this thread's standard handle (1 or 2) into a new pipe; returns the pipe's read end.
-// The saved duplicate brings it back later. Only children this thread starts see the pipe.
-static HFILE redirect(HFILE standard, HFILE *saved)
+// Points this thread's standard handle (1 or 2) into a new pipe, or pseudo-terminal with -pty;
+// returns the end to read. The saved duplicate brings it back later. Only children this thread
+// starts see it.
+static HFILE redirect(HFILE standard, HFILE *saved, BOOL terminal)
 {
     HFILE readEnd = 0;
     HFILE writeEnd = 0;
     *saved = 0xFFFFFFFF;
     DosDupHandle(standard, saved);
-    DosCreatePipe(&readEnd, &writeEnd, pipeSize);
+    // Without a free pseudo-terminal (the system's limit, a container without /dev/pts) the
+    // child still runs, on a pipe.
+    if (terminal && DosCreatePty(&readEnd, &writeEnd) == NO_ERROR) {
+        followViewSize(readEnd); // before the start: the child sees its size from the first
+    } else {
+        DosCreatePipe(&readEnd, &writeEnd, pipeSize);
+    }
     HFILE target = standard;
     DosDupHandle(writeEnd, &target);
     DosClose(writeEnd);
@@ -34,6 +42,14 @@ static void restore(HFILE standard, HFILE saved)
     HFILE target = standard;
     DosDupHandle(saved, &target);
     DosClose(saved);
+}
+
+static void closeReadEnd(HFILE readEnd, BOOL terminal)
+{
+    if (terminal) {
+        leaveViewSize(readEnd);
+    }
+    DosClose(readEnd);
 }
 
 static PSZ endReport(const RESULTCODES &resCodes)
@@ -73,17 +89,19 @@ void restartChild(void *param)
 
     HFILE hfSaveOut = 0;
     HFILE hfSaveErr = 0;
-    HFILE hpOut = redirect(1, &hfSaveOut);
-    HFILE hpErr = redirect(2, &hfSaveErr);
+    const BOOL terminal = childPty;
+    HFILE hpOut = redirect(1, &hfSaveOut, terminal);
+    HFILE hpErr = redirect(2, &hfSaveErr, terminal);
 
     char objName[256] = {};
     RESULTCODES resCodes = {};
-    APIRET rc = DosExecPgm(objName, sizeof objName, EXEC_ASYNC, childArgs, nullptr, &resCodes, childName);
+    APIRET rc = DosExecPgm(objName, sizeof objName, EXEC_ASYNC, childArgs, terminal ? terminalEnvironment() : nullptr,
+                           &resCodes, childName);
     if (rc != NO_ERROR) {
         restore(2, hfSaveErr);
         restore(1, hfSaveOut);
-        DosClose(hpErr);
-        DosClose(hpOut);
+        closeReadEnd(hpErr, terminal);
+        closeReadEnd(hpOut, terminal);
         starting.unlock();
         PSZ text = new char[1024];
         std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
@@ -98,8 +116,9 @@ void restartChild(void *param)
 
     threadParams listenOut = {pwi, hpOut, FALSE, 0, "child Process <stdout>"};
     threadParams listenErr = {pwi, hpErr, FALSE, 0, "child Process <stderr>"};
-    listenOut.tid = beginThread(processListener, listenerStack, &listenOut);
-    listenErr.tid = beginThread(processListener, listenerStack, &listenErr);
+    void (*listener)(void *) = terminal ? terminalListener : processListener;
+    listenOut.tid = beginThread(listener, listenerStack, &listenOut);
+    listenErr.tid = beginThread(listener, listenerStack, &listenErr);
 
     PID whoDied = 0;
     rc = DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &resCodes, &whoDied, myChild);
@@ -120,6 +139,6 @@ void restartChild(void *param)
     DosWaitThread(&listenErr.tid, DCWW_WAIT);
     DosWaitThread(&listenOut.tid, DCWW_WAIT);
     postUntilTaken(pwi->hwndEdit, report);
-    DosClose(hpErr);
-    DosClose(hpOut);
+    closeReadEnd(hpErr, terminal);
+    closeReadEnd(hpOut, terminal);
 }

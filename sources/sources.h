@@ -19,6 +19,8 @@ struct threadParams {
 
 // Thread entry points, started with beginThread.
 void processListener(void *param); // param: threadParams *
+// A listener for the master side of a child's pseudo-terminal: lines as the terminal shows them.
+void terminalListener(void *param); // param: threadParams *, never in tail mode
 void listenStdin(void *param);     // param: winInfo *
 void restartChild(void *param);    // param: winInfo *
 
@@ -27,3 +29,8 @@ void restartChild(void *param);    // param: winInfo *
 // waiting here reads nothing more, which holds a writer that is faster than the view back. Once
 // the view is gone the text is released.
 void postUntilTaken(HWND hwndEdit, PSZ text);
+
+// What every stream listener does with a line (of length bytes; the newline and the NUL are
+// written behind them) and at the end of its stream.
+void handOver(HWND hwndEdit, char *line, LONG length);
+void postClosing(threadParams *params);

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Option { stdinReader, geometry, bottomLeft, font, noMenu, noTitle, firstPass, tail, exec, help, file };
+enum class Option { stdinReader, geometry, bottomLeft, font, noMenu, noTitle, firstPass, tail, pty, exec, help, file };
 
 struct OptionForms {
     Option option;
@@ -26,6 +26,7 @@ const OptionForms options[] = {
     {Option::noTitle, false, {"-notitle", "-not"}},
     {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov"}},
     {Option::tail, true, {"-tail"}},
+    {Option::pty, false, {"-pty"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -81,6 +82,10 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::tail:
             commandsFound |= startTail(arg, pwi);
+            break;
+        case Option::pty:
+            // Takes effect with the child's start; without -exec it does nothing.
+            childPty = TRUE;
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

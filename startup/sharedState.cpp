@@ -30,4 +30,5 @@ ULONG threadListTop = 0;
 std::atomic<PID> childId{0};
 PSZ childName = nullptr;
 PSZ childArgs = nullptr;
+BOOL childPty = FALSE;
 PSZ infoText = usageText;

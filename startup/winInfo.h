@@ -35,6 +35,7 @@ extern ULONG threadListTop;
 extern std::atomic<PID> childId; // runners of overlapping restarts write it
 extern PSZ childName;
 extern PSZ childArgs;
+extern BOOL childPty; // -pty: the child writes to pseudo-terminals, not pipes
 extern PSZ infoText;
 
 // User messages of the text view.

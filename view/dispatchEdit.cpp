@@ -4,6 +4,7 @@
 
 #include "platform/runtime.h"
 #include "resources/resourceIds.h"
+#include "sources/childTerminal.h"
 #include "sources/sources.h"
 #include "view/dispatchFind.h"
 
@@ -91,7 +92,8 @@ MRESULT restartChildRunner(HWND hwnd)
     return MRFROMLONG(0);
 }
 
-// A font without a line height leaves the count as it was, rather than dividing by zero.
+// A font without a line height leaves the count as it was, rather than dividing by zero. A
+// child on pseudo-terminals (-pty) sees the view's size in characters as its window size.
 void countLines(HWND hwnd)
 {
     FATTRS fattrs{};
@@ -101,6 +103,9 @@ void countLines(HWND hwnd)
     WinQueryWindowRect(hwnd, &rectl);
     if (fattrs.lMaxBaselineExt != 0) {
         wi.flushLines = rectl.yTop / fattrs.lMaxBaselineExt;
+        if (fattrs.lAveCharWidth != 0) {
+            setTerminalSize(wi.flushLines, rectl.xRight / fattrs.lAveCharWidth);
+        }
     }
 }
 

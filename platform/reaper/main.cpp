@@ -3,7 +3,8 @@
 //
 // It makes itself a child subreaper, so that every descendant whose parent ends (setsid'd and
 // double-forked ones included) is re-parented to it, starts PROGRAM, and reaps everything that
-// ends under it. When nothing is left it reports the direct child's status and exits. It ends
+// ends under it. When nothing is left it reports the direct child's status and exits. A child
+// whose standard output is a terminal gets that terminal as its controlling one. It ends
 // the tree on a kill request, on SIGTERM/SIGINT/SIGHUP and when the program's end of the
 // control socket closes (the program ended, even by SIGKILL).
 #include <cerrno>
@@ -95,16 +96,34 @@ bool reapEnded(pid_t child, siginfo_t &childEnd)
     }
 }
 
+// On a terminal the child leads a session of its own, and opening the terminal again (without
+// O_NOCTTY) once it does makes that terminal its controlling one: /dev/tty, job control and
+// SIGWINCH then work as in a terminal window. The session is set up before the file actions run.
+// The copy opened for that lands on the control socket's number, which the child must not keep.
+void takeTerminal(posix_spawnattr_t &attributes, posix_spawn_file_actions_t &actions, short &flags)
+{
+    flags = static_cast<short>(flags | POSIX_SPAWN_SETSID);
+    posix_spawn_file_actions_addopen(&actions, reaper::controlFd, "/proc/self/fd/1", O_RDWR, 0);
+    posix_spawn_file_actions_addclose(&actions, reaper::controlFd);
+    posix_spawnattr_setflags(&attributes, flags);
+}
+
 pid_t startChild(char **words, int &error)
 {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGMASK;
+    posix_spawnattr_setflags(&attributes, flags);
+    if (isatty(STDOUT_FILENO))
+        takeTerminal(attributes, actions, flags);
     pid_t child = 0;
-    error = posix_spawnp(&child, words[0], nullptr, &attributes, words, environ);
+    error = posix_spawnp(&child, words[0], &actions, &attributes, words, environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return child;
 }

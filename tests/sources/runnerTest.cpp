@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "sources/childTerminal.h"
 #include "sources/sources.h"
 #include "viewDouble.h"
 
@@ -50,12 +51,13 @@ void PrintTo(const RunCase &value, std::ostream *out) { *out << value.label; }
 
 class RunnerRun : public testing::TestWithParam<RunCase> {};
 
-TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages)
+// One run of the case's script to its end: what it shows, with the two closing messages.
+void expectRunShows(const RunCase &run)
 {
     ViewDouble view;
-    ChildCommand command({"sh", "-c", GetParam().script});
+    ChildCommand command({"sh", "-c", run.script});
     ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
-    std::vector<std::string> expected = GetParam().shown;
+    std::vector<std::string> expected = run.shown;
     expected.push_back(stdoutClosed);
     expected.push_back(stderrClosed);
     std::vector<std::string> shown = view.texts();
@@ -65,6 +67,11 @@ TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages)
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(childId.load(), 0u);
+}
+
+TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages)
+{
+    expectRunShows(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,6 +128,106 @@ TEST(Runner, RestartWhileRunning)
     ASSERT_TRUE(view.pumpUntil([&] { return count("--ChildProcess killed\n") == 2 && count(stdoutClosed) == 2; }));
     DosWaitThread(&first, DCWW_WAIT);
     DosWaitThread(&second, DCWW_WAIT);
+}
+
+// The child on pseudo-terminals (-pty), as the command line leaves it.
+class OnTerminals {
+public:
+    OnTerminals() { childPty = TRUE; }
+    ~OnTerminals() { childPty = FALSE; }
+};
+
+class PtyRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(PtyRun, ShowsOutputReportAndClosingMessages)
+{
+    OnTerminals terminals;
+    setTerminalSize(33, 101);
+    expectRunShows(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, PtyRun,
+    testing::Values(
+        RunCase{"BothStreamsAreTerminals", "[ -t 1 ] && [ -t 2 ] && echo both; exit 3",
+                {"both\n", "--ChildProcess returned 3\n"}},
+        RunCase{"StandardErrorShown", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
+        RunCase{"StandardInputStaysOurs", "[ -t 0 ] || echo input", {"input\n", "--ChildProcess returned 0\n"}},
+        RunCase{"TerminalEnvironment", "echo \"$TERM $PAGER $GIT_PAGER\"",
+                {"xterm-256color cat cat\n", "--ChildProcess returned 0\n"}},
+        RunCase{"WindowSizeOfTheView", "stty size </dev/tty", {"33 101\n", "--ChildProcess returned 0\n"}},
+        // /proc/PID/stat: pid comm state ppid pgrp session tty_nr tpgid (the terminal's foreground group).
+        RunCase{"SessionLeaderWithControllingTerminal",
+                "set -- $(cat /proc/$$/stat); [ \"$6\" = $$ ] && [ \"$7\" != 0 ] && [ \"$8\" = \"$5\" ] && echo leader",
+                {"leader\n", "--ChildProcess returned 0\n"}},
+        RunCase{"CarriageReturnProgress", "printf '10%%\\r50%%\\r100%%\\n'", {"100%\n", "--ChildProcess returned 0\n"}},
+        RunCase{"LastWordsBeforeTheEnd", "printf 'no newline'; exit 1", {"no newline\n", "--ChildProcess returned 1\n"}},
+        RunCase{"GrandchildInItsOwnGroupOutlivesTheChild", "set -m; (sleep 0.3; echo late) & exit 0",
+                {"late\n", "--ChildProcess returned 0\n"}}),
+    [](const testing::TestParamInfo<RunCase> &param) { return param.param.label; });
+
+// Ends the running child's tree and waits for its runner, serving the report it sends.
+void killAndWait(ViewDouble &view, TID runner)
+{
+    DosKillProcess(DKP_PROCESSTREE, childId.load());
+    EXPECT_TRUE(view.pumpUntil([&] {
+        return view.contains("--ChildProcess killed\n") && view.contains(stdoutClosed) && view.contains(stderrClosed);
+    }));
+    DosWaitThread(&runner, DCWW_WAIT);
+}
+
+// A program that leaves flushing to its C library writes each line at once to a terminal: the
+// line shows while the program still runs.
+TEST(PtyRunner, UnflushedLinesArriveWhileTheChildRuns)
+{
+    ViewDouble view;
+    OnTerminals terminals;
+    ChildCommand command({"python3", "-c", "import time; print('one'); time.sleep(120)"});
+    TID runner = beginThread(restartChild, 65536, view.pwi());
+    const bool shown = view.pumpUntil([&] { return view.contains("one\n"); }, 60000);
+    killAndWait(view, runner);
+    EXPECT_TRUE(shown) << testing::PrintToString(view.texts());
+}
+
+// A resize reaches the running child as SIGWINCH with the new size.
+TEST(PtyRunner, ResizeReachesTheRunningChild)
+{
+    ViewDouble view;
+    OnTerminals terminals;
+    setTerminalSize(24, 80);
+    ChildCommand command({"sh", "-c", "trap 'stty size </dev/tty' WINCH; echo ready; while :; do sleep 0.05; done"});
+    TID runner = beginThread(restartChild, 65536, view.pwi());
+    bool resized = view.pumpUntil([&] { return view.contains("ready\n"); });
+    if (resized) {
+        setTerminalSize(40, 120);
+        resized = view.pumpUntil([&] { return view.contains("40 120\n"); }, 30000);
+    }
+    killAndWait(view, runner);
+    EXPECT_TRUE(resized) << testing::PrintToString(view.texts());
+}
+
+// Everything written just before the end arrives, in order, before the closing message.
+TEST(PtyRunner, AMillionLinesThenExitLoseNothing)
+{
+    constexpr long lineCount = 1000000;
+    ViewDouble view;
+    OnTerminals terminals;
+    long expected = 1;
+    long wrong = 0;
+    bool closedAfterAll = false;
+    view.onText = [&](const char *text) {
+        if (expected <= lineCount && std::to_string(expected) + "\n" == text)
+            ++expected;
+        else if (text == stdoutClosed)
+            closedAfterAll = expected == lineCount + 1;
+        else if (text[0] != '-')
+            ++wrong;
+    };
+    ChildCommand command({"seq", std::to_string(lineCount)});
+    ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
+    EXPECT_EQ(expected, lineCount + 1);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(closedAfterAll);
 }
 
 } // namespace

@@ -116,6 +116,32 @@ TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
     }
 }
 
+// -pty only matches exactly and before -exec; it sets up nothing to display by itself.
+TEST_F(ContentSourcesTest, PtyBeforeExecOnly)
+{
+    struct Case {
+        std::initializer_list<std::string> args;
+        BOOL pty;
+        std::string text;
+    };
+    const std::string banner = bannerText;
+    const Case cases[] = {
+        {{"-pty", "-exec", "P"}, TRUE, ""},
+        {{"-exec", "P", "-pty"}, FALSE, ""},
+        {{"-pty"}, TRUE, banner},
+        {{"-PTY"}, FALSE, "\n--unknown option:-PTY--\n" + banner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(*c.args.begin());
+        run(c.args);
+        EXPECT_EQ(childPty, c.pty);
+        EXPECT_EQ(viewText(), c.text);
+        childPty = FALSE;
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ContentSourcesTest, WithoutAMenuTheChildStillStarts)
 {
     run({"-nomenu", "-exec", "P"});

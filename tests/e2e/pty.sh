@@ -1,0 +1,77 @@
+# A child on pseudo-terminals (-pty): lines as a terminal shows them, its window size following
+# the window's, and its whole tree ended by a restart and by F3 as with pipes.
+
+case_progress_lines_on_a_terminal() {
+  start_strimble -pty -exec sh -c 'printf "10%%\r50%%\r100%%\n"; [ -t 1 ] && [ -t 2 ] && echo "both on terminals"
+    printf "half\r\033[Kwhole\n"'
+  wait_text "both on terminals"
+  wait_text "--child Process <stderr> closed"
+  local text
+  text=$(read_text)
+  grep -qx "100%" <<<"$text" || fail "the progress line is not one line 100%: $text"
+  grep -q "50%\|half" <<<"$text" && fail "overwritten text is still shown: $text"
+  grep -qx "whole" <<<"$text" || fail "the erased line is not 'whole': $text"
+}
+
+# The rows and columns that stty reads, at the start and after every resize.
+size_line() {
+  read_text | grep -E '^[0-9]+ [0-9]+$' | tail -n1
+}
+
+size_changed_from() {
+  local now
+  now=$(size_line)
+  [ -n "$now" ] && [ "$now" != "$1" ]
+}
+
+case_window_size_follows_the_window() {
+  start_strimble -geometry 400x200+20+20 -pty -exec sh -c \
+    'trap "stty size </dev/tty" WINCH; stty size </dev/tty; echo ready; while :; do sleep 0.1; done'
+  wait_text ready
+  local before after
+  before=$(size_line)
+  [ -n "$before" ] || fail "no size shown: $(read_text)"
+  xdotool windowsize "$WID" 900 600
+  wait_until 20 size_changed_from "$before" || fail "no new size after the resize: $(read_text)"
+  after=$(size_line)
+  local rows_before cols_before rows_after cols_after
+  read -r rows_before cols_before <<<"$before"
+  read -r rows_after cols_after <<<"$after"
+  [ "$rows_after" -gt "$rows_before" ] && [ "$cols_after" -gt "$cols_before" ] ||
+    fail "the size went from $before to $after for a larger window"
+  # A character cell of the default font is at least 5 by 8 pixels and at most 20 by 40.
+  [ "$cols_after" -ge 45 ] && [ "$cols_after" -le 180 ] && [ "$rows_after" -ge 15 ] && [ "$rows_after" -le 75 ] ||
+    fail "$after characters for a window of 900x600 pixels"
+}
+
+run_pids() {
+  marked "$MARK" | grep -vx "$SPID"
+}
+
+first_run_gone() {
+  local pid
+  for pid in $FIRST_RUN; do
+    running "$pid" && return 1
+  done
+  return 0
+}
+
+case_restart_and_f3_end_the_tree() {
+  MARK="pty-$RANDOM$RANDOM"
+  STRIMBLE_E2E_MARK=$MARK start_strimble -pty -exec sh -c 'sleep 1000 & sleep 1000 & echo "ready $$"; wait'
+  wait_text ready
+  # The keeper, the shell and its two sleeps.
+  wait_until 20 at_least_marked "$MARK" 5 || fail "only $(marked "$MARK" | wc -l) processes of the run are up"
+  FIRST_RUN=$(run_pids)
+  key_to ctrl+r
+  wait_until 20 first_run_gone || fail "the first run's tree survived Ctrl+R: $FIRST_RUN"
+  wait_text ready
+  wait_until 20 at_least_marked "$MARK" 5 || fail "Ctrl+R started no new tree"
+  key_to F3
+  expect_exit_zero "$SPID"
+  wait_until 20 none_marked "$MARK" || fail "still running after F3: $(marked "$MARK")"
+}
+
+at_least_marked() {
+  [ "$(marked "$1" | wc -l)" -ge "$2" ]
+}
