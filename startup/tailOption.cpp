@@ -27,7 +27,6 @@ bool startTail(PSZ name, winInfo *pwi)
     params->pwi = pwi;
     params->tailmode = TRUE;
     params->name = nullptr;
-    params->followedName = name;
     ULONG flAction = 0;
     APIRET rc = DosOpen(name, &params->readFrom, &flAction, 0, FILE_NORMAL,
                         OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
@@ -37,6 +36,8 @@ bool startTail(PSZ name, winInfo *pwi)
         delete params;
         return false;
     }
+    // A copy of its own: the record, and the name with it, lives as long as the listener.
+    params->followedName = newString(name);
     // The record belongs to the listener from here on, for the rest of the run.
     params->tid = beginThread(processListener, 262144, params);
     return true;

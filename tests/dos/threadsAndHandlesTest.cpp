@@ -89,13 +89,26 @@ TEST(StandardHandles, RedirectionBelongsToTheCallingThread)
     DosClose(readEnd);
 }
 
-TEST(Files, OpenGivesErrnoForAMissingFile)
+// What opens is what a reader can take until it runs dry: /dev/null does, /dev/zero and
+// /dev/urandom never do, and a directory holds no text.
+TEST(Files, OpenGivesErrnoForWhatCannotBeReadToAnEnd)
 {
-    HFILE hf = 0;
-    ULONG action = 0;
-    EXPECT_EQ(DosOpen("/nonexistent/strimble", &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
-                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
-              2u);
+    const struct {
+        const char *path;
+        APIRET rc;
+    } cases[] = {{"/nonexistent/strimble", 2u}, {"/dev/null", NO_ERROR}, {"/dev/zero", 19u},
+                 {"/dev/urandom", 19u}, {"/", 21u}};
+    for (const auto &c : cases) {
+        HFILE hf = 0;
+        ULONG action = 0;
+        EXPECT_EQ(DosOpen(c.path, &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                  c.rc)
+            << c.path;
+        if (c.rc == NO_ERROR) {
+            DosClose(hf);
+        }
+    }
 }
 
 // A FIFO opens without a writer, and reading it transfers nothing instead of blocking.

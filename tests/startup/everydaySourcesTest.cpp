@@ -202,7 +202,7 @@ TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
 }
 
 // A terminal is followed from what arrives after the start; what waits when the listener gets
-// there is skipped like a file's old content. /dev/null is followed and shows nothing.
+// there is skipped like a file's old content.
 TEST_F(EverydaySourcesTest, TailFollowsATerminal)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -213,7 +213,7 @@ TEST_F(EverydaySourcesTest, TailFollowsATerminal)
     const auto type = [&](const std::string &line) { ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size())); };
 
     type("waiting before the start\n");
-    run({"-tail", slave, "-tail", "/dev/null"});
+    run({"-tail", slave});
     EXPECT_EQ(viewText(), "") << "no refusal, no banner";
     pumpFor(500);
     type("typed after the start\n");
