@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev qt6-wayland
   libgtest-dev googletest
-  xvfb openbox xdotool xclip x11-utils x11-apps imagemagick
+  xvfb openbox xdotool xclip x11-utils x11-apps imagemagick weston
+  dpkg-dev file lintian appstream desktop-file-utils
   fonts-dejavu-core fontconfig procps python3
   clang libclang-rt-14-dev
 )
