@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Desktop integration and the Debian package (cpack -G DEB in a build folder): the manual and
 # the man page, the desktop entry, the icons and the AppStream metainfo, the copyright and
 # changelog Debian asks for.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark: installs the peers it compares against, builds, starts an X server and a
 # window manager of its own on a free display, runs the side-by-side harness and the text-model
 # benchmark, prints the table and puts it into docs/PERFORMANCE.md. About ten minutes.

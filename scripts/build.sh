@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, then configures and builds every target into build/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

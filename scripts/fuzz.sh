@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into build-fuzz/ and runs each for a while on a scratch copy of its seed corpus and its
 # regression cases. Fails on the first target that crashes, leaks or hangs, naming the input.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Brings every Debian package that building, running and testing Strimble needs.
 # Idempotent and quiet when everything is already present.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the tests under the sanitizers, in build directories of their own:
 #   scripts/sanitize.sh address   AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 #                                 over the whole suite (unit, in-process, fuzz replays and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "-tail": follow a file from its current end with a stream listener of its own.
 #include <algorithm>
 #include <cerrno>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Files that are no ordinary file, or that change while followed: start-up never waits for
 # them, the window says what became of each, and it stays responsive.
 

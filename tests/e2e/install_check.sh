@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install_check.sh BUILD_DIR: `cmake --install` into a scratch prefix puts every file where
 # desktops and man look for it, and the installed program runs (and fails without a display).
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # deb_check.sh SOURCE_DIR PACKAGE_BUILD_DIR [COMPILER_LAUNCHER]: builds the program as a
 # packager does (prefix /usr, no tests), makes the Debian package with cpack and checks what it
 # holds, its dependencies, lintian, the AppStream metainfo and the desktop entry.

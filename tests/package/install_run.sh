@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install_run.sh PACKAGE_BUILD_DIR: installs the package that deb_check.sh made with apt, as a
 # user would, runs the installed `strimble -exec echo hi` in an X server of its own and reads
 # the window's text, then removes the package again. It changes the system, so it runs only as
