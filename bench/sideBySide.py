@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Strimble against its peers on one X display: ingest, memory, latency, responsiveness under a
 flood and start-up. Every figure is the median over --runs rounds, and each round runs every peer
 in turn, so that the figures compare programs on the same machine at the same time.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Turns the side-by-side figures and the text-model benchmark's output into the table of
 docs/PERFORMANCE.md: prints it and replaces what stands between the table markers there."""
 import argparse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figures for the text control's model and its insert path: appending a million short lines the
 // way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
 // line, and searching 100 MB for a match at its very end.

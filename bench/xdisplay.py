@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The X display as the harness needs it: when a new top-level window is mapped, and a real key
 press, through Xlib and XTest by ctypes (nothing to install beyond the libraries X programs use)."""
 import ctypes

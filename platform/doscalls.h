@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control program as the program's logic sees it: files, pipes, child processes and
 // their trees, threads, sleep, sound and process exit. Implemented on POSIX in platform/dos/.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Basic types of the platform layer: 32-bit handles and integers, pointer-sized message
 // parameters, and the packing helpers the logic uses to build and take apart parameters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window system as the program's logic sees it: anchor blocks, message queues, windows
 // with procedures, the frame with its menu and accelerators, the text control, dialogs, the
 // message box and error information. Implemented on Qt 6 Widgets in platform/window/.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forms in which the program's resources are kept as plain const tables. The window
 // layer reads them from `programResources`, which resources/ defines.
 #pragma once

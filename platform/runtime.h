@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The language runtime's services that the logic needs beyond the standard library.
 #pragma once
 

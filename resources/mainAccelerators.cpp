@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's keyboard accelerators. Letters are kept as lower-case character codes, also in
 // the entries that require Shift.
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's menu bar: one "Options" submenu. The byte 0x08 separates a label from the
 // shortcut text shown beside it.
 #include <iterator>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the program's module carries, by type and id.
 #include <iterator>
 

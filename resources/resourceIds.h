@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Resource and command ids: the command vocabulary of the whole program.
 #pragma once
 

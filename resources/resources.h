@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources, as tables the window layer reads through programResources.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pmwin.h"
 #include "resources/resourceIds.h"
 #include "resources/resources.h"

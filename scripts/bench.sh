@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every benchmark: installs the peers it compares against, builds, starts an X server and a
 # window manager of its own on a free display, runs the side-by-side harness and the text-model
 # benchmark, prints the table and puts it into docs/PERFORMANCE.md. About twenty minutes.
@@ -23,7 +24,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 ninja -C "$build" -j2 strimble strimble-reaper bench_text_model >/dev/null
 
 work=$(mktemp -d /tmp/strimble-bench.XXXXXX)

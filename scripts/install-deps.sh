@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Brings every Debian package that building, running and testing Strimble needs.
 # Idempotent and quiet when everything is already present.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev qt6-wayland
   libgtest-dev googletest
-  xvfb openbox xdotool xclip x11-utils x11-apps imagemagick
+  xvfb openbox xdotool xclip x11-utils x11-apps imagemagick weston
+  dpkg-dev file lintian appstream desktop-file-utils
   fonts-dejavu-core fontconfig procps python3
   clang libclang-rt-14-dev
 )

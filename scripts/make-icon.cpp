@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the program's icon and writes it as resources/mainIcon.cpp, in the bitmap-array form
 // the window layer decodes: two colour icons (32x32 for any display, 40x40 for 1024x768
 // displays), each a 1-bit AND/XOR mask of double height followed by a 16-colour image, both

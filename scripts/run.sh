@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds, then starts Strimble on the current display with the given arguments, e.g.
 #   scripts/run.sh -exec sh -c 'ls -l /; echo done'
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds and runs the tests under the sanitizers, in build directories of their own:
 #   scripts/sanitize.sh address   AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
 #                                 over the whole suite (unit, in-process, fuzz replays and the
@@ -44,7 +45,7 @@ supp=$root/tests/sanitizers
 reports=$build/sanitizer-reports
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTRIMBLE_SANITIZE="$mode" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSTRIMBLE_SANITIZE="$mode" >/dev/null
 
 # ThreadSanitizer of GCC 12 cannot place its shadow memory under the wider address-space
 # randomisation of newer kernels; without randomisation it can.
@@ -55,7 +56,6 @@ fi
 rm -rf "$reports"
 mkdir -p "$reports"
 common="halt_on_error=1:log_path=$reports/report:log_exe_name=1"
-# Set before the build too: it runs a sanitized program to draw the desktop icon.
 if [ "$mode" = address ]; then
   export ASAN_OPTIONS="$common:detect_leaks=1:abort_on_error=0:check_initialization_order=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the README's pictures of the real window in an X server of its own:
 # docs/screenshot.png (a child's output) and docs/options-menu.png (the Options menu open).
 # Needs a build (scripts/build.sh).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds, then runs every test in four modes and fails when any test in any mode fails:
 #   plain    every unit, in-process and end-to-end test (build/)
 #   address  the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)

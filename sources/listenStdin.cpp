@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard-input reader: the program's standard input, line by line, for the view.
 #include <cstdio>
 #include <cstring>

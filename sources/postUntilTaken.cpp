@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way the reader threads hand text to the view.
 #include "sources/sources.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
 #include <cstdio>
 #include <cstring>

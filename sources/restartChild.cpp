@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child runner: one run of the child program, from killing the previous tree to the report
 // of how this one ended.
 #include <cstdio>

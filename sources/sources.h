@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader threads that turn byte streams into lines for the text view.
 #pragma once
 

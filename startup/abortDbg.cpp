@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report of a failed window-system call: a beep, the platform's error text with the
 // caller's step name on standard output (twice), and a box when frame and view are known.
 #include <atomic>

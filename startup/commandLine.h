@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two passes over the command line: the first before the frame exists (scroll bars and
 // z-order), the second once the view is subclassed (everything else, content sources included).
 #pragma once

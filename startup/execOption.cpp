@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "-exec": the rest of the command line is a child program; the view starts it once the
 // message loop runs.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files named on the command line, shown once; an argument that opens as no file is reported
 // as an unknown option.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point: brings up the window system, creates the frame with the text view as its
 // client around the two command-line passes, runs the message loop and tears everything down.
 #include <cstdio>

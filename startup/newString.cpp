@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Heap copies of texts handed from reader threads to the view.
 #include <cstring>
 

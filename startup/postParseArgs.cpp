@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second command-line pass: the option table and the loop that dispatches each argument.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The branches of the second command-line pass. Those that can set up something to display
 // return whether they did.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first command-line pass: what must be known before the frame and its view exist.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one window-state record and the program-wide variables, with their start values.
 #include "startup/texts.h"
 #include "startup/winInfo.h"

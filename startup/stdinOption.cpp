@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "-stdin": one more standard-input reader, up to one less than the thread list holds.
 #include "platform/runtime.h"
 #include "sources/sources.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "-tail": follow a file from its current end with a stream listener of its own, by its name
 // (a log that is rotated is followed into the file that takes its place), or a terminal such
 // as a serial line from what arrives next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The usage text and the "nothing to display" banner.
 #include "startup/texts.h"
 

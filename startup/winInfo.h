@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's shared state: the one window-state record `wi` and the program-wide
 // variables, with the helpers and messages every part of the program uses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The second pass's window options: geometry, the fixed bottom-left geometry, and detaching
 // frame controls. main applies what they set once the pass is over.
 #include <algorithm>

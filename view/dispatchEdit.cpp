@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text view's window procedure: everything it does not handle goes on to the text
 // control's own procedure.
 #include "view/dispatchEdit.h"

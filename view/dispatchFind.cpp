@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view/dispatchFind.h"
 
 #include "resources/resourceIds.h"

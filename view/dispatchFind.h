@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search dialog's procedure: finds the entry field's text in the text view.
 #pragma once
 

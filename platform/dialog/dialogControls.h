@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls a dialog template can hold: static text, entry field, check box and push
 // buttons, each a window of its WC_* class whose class procedure answers the class's messages.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pmwin.h"
 
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText)

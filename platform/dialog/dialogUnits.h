@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog units, the font-relative measure of templates: a quarter of the dialog font's average
 // character width across, an eighth of its character height up, counted from the lower left.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialog/dialogWindow.h"
 
 #include <QCloseEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-level widget behind a dialog window: a modeless QDialog whose keyboard and window
 // manager closes reach the dialog procedure as commands instead of closing anything.
 #pragma once

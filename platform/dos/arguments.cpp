@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos/arguments.h"
 
 #include "platform/doscalls.h"

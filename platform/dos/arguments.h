@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child's words inside the argument block, taken apart again.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child programs and their whole process trees.
 //
 // Every child runs under its own keeper, strimble-reaper (platform/reaper/), which this file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each thread's own standard output and error: what a child started by that thread receives
 // as its descriptors 1 and 2. Redirecting them never touches the process's descriptors 1 and 2,
 // which other threads keep writing to and handing to their children.

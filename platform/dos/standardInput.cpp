@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buffered standard-input stream, shared by the readers of standard input.
 #include <cstdio>
 

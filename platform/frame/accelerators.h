@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard accelerators of frame windows: keys are translated into WM_COMMAND before the
 // focused control sees them.
 #pragma once

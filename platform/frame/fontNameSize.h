@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts named as presentation parameters: "points.face", with optional trailing style words.
 #pragma once
 

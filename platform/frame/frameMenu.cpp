@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/frame/frameMenu.h"
 
 #include <QMenu>

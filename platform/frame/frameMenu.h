@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's menu bar (FID_MENU), built from a menu template. Items keep their attributes
 // (MIA_*) here; the QActions only show them.
 #pragma once

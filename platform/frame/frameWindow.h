@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top-level widget of a standard frame window: menu bar, client, icon, decorations that
 // follow the frame controls still attached, and placement in desktop coordinates.
 #pragma once

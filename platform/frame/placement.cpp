@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placement in desktop coordinates: pixels with the origin at the lower left of the primary
 // screen (for a child window, of its parent), converted to Qt's top-left origin.
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the icon resource (bitmap-array form) into images and a window icon.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presentation parameters: a window's font and colours. The window hears of each change
 // through WM_PRESPARAMCHANGED.
 #include <QPalette>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/frame/programResource.h"
 
 namespace pm {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Look-up in the program's resource table.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WinCreateStdWindow: the frame window with its frame controls and its client.
 #include <QApplication>
 #include <QThread>

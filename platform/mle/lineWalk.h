@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Horizontal layout of one line of the control: which character stands where, in pixels from the
 // line's start, for any font. Shared by painting, hit testing and cursor placement so that all
 // three agree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painted, read-only text view behind a WC_MLE window: the model, a selection (anchor and
 // cursor), the first visible line and the horizontal offset, and the user's mouse and keys.
 #pragma once

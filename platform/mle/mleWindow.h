@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creation of the text control (class WC_MLE), for the frame that makes it its client.
 #pragma once
 

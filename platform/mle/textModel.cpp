@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mle/textModel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of the text control: bytes as inserted, addressed by byte offset, lines ending at LF.
 // Kept in chunks of at most 64 KiB with the positions of their line feeds, so that offset<->line
 // is a binary search, an insertion only moves the chunk it lands in, and appending at the end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mle/utf8.h"
 
 namespace mle {

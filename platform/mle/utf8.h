@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding of the control's bytes: well-formed UTF-8 gives its code point, and every byte that is
 // not part of a well-formed sequence stands for itself as a Latin-1 character, so no byte is lost.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WinInitialize brings up the application object on the main thread; other threads get an
 // anchor block of their own without Qt.
 #include "platform/pm/anchorBlock.h"

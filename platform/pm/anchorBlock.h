@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Anchor blocks: one per thread that called WinInitialize.
 #pragma once
 

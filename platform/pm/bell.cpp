@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display's bell. Qt rings it only on its own thread; other threads hand it over.
 #include <QApplication>
 #include <QMetaObject>

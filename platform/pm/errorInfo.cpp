@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's last failure, handed out as the block the error report reads.
 #include <cstdlib>
 #include <cstring>

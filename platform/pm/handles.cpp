@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pm/handles.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles of windows, anchor blocks and queues come from one counter, so that a handle is
 // never reused during a run and one kind is never mistaken for another.
 #pragma once

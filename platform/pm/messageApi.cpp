@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Queues and the message loop.
 #include <QCoreApplication>
 #include <QEventLoop>

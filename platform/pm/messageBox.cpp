@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal message box, owned by the owner window's top-level widget.
 #include <QMessageBox>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/pm/messageQueue.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thread's message queue: a ring of posted messages and a list of messages sent from other
 // threads, which the owner handles before the posted ones.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A mutex that spins briefly before it sleeps. A queue's lock is held for a few instructions at
 // a time by a reader and the view's thread on two cores; sleeping in the kernel at every
 // collision would cost more than the work it guards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Termination signals become a close request: the handler only writes a byte to a pipe, and
 // the window's own thread turns it into WM_CLOSE, where everything else is safe to do.
 #include <QSocketNotifier>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal contract of the window layer: the table of windows behind the 32-bit handles.
 // The frame, the text control and the dialogs build on it; the logic never includes it.
 #pragma once

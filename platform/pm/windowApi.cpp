@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows through their handles: lifetime, procedures, relatives, visibility and focus.
 #include <QApplication>
 #include <QPointer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of windows. Posting looks windows up from any thread, often: a shared lock and a
 // shared_ptr copy, nothing allocated.
 #include <QObject>

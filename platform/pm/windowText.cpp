@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a window, UTF-8: a top-level window's title, or the text of an entry field,
 // button or label.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strimble-reaper: the keeper of one child's process tree (see platform/dos/processTree.cpp,
 // which starts it). Usage: strimble-reaper PROGRAM [WORD...], with the control socket as fd 3.
 //

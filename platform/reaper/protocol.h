@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program and its process-tree helper say to each other over the helper's control
 // socket (a SOCK_SEQPACKET pair, so every message arrives whole).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reaching the widgets behind dialog windows, and real key presses for them.
 #pragma once
 

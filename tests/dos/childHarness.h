@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting real children through the control program the way the child runner does, with the
 // calling thread's standard output and error going into one pipe.
 #pragma once

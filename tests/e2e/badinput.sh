@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The real binary under the worst input on every source at once: it takes all of it, stays
 # responsive and ends cleanly. What each source shows byte for byte is tested in-process.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One child program: its output, how it ended, restarts, and its process tree at the end.
 
 # A child that prints its own id, keeps a grandchild and records both ids in $1/pids.

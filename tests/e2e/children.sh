@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Children that try to outlive Strimble: each kind of child against each way Strimble ends.
 # Every process of a run carries a mark of its own in its environment, which every descendant
 # inherits (setsid'd ones too), so a scan of /proc finds whatever is left of the run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Files that are no ordinary file, or that change while followed: start-up waits only for what
 # ends (a FIFO named as a file), the window says what became of each, and it stays responsive.
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # install_check.sh BUILD_DIR: `cmake --install` into a scratch prefix puts every file where
-# desktops and man look for it, and the installed program runs, children included.
+# desktops and man look for it, and the installed program runs, children included (and fails
+# without a display).
 set -uo pipefail
 E2E_WORK=$(mktemp -d /tmp/strimble-install.XXXXXX)
 E2E_CASE=install_check
@@ -12,19 +14,21 @@ source "$(dirname "$0")/lib.sh"
 trap end_case EXIT
 
 cmake --install "$1" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
-for f in bin/strimble libexec/strimble/strimble-reaper share/man/man1/strimble.1 \
+for f in bin/strimble libexec/strimble/strimble-reaper share/man/man1/strimble.1.gz \
   share/doc/strimble/strimble.txt share/applications/strimble.desktop \
-  share/icons/hicolor/32x32/apps/strimble.png; do
+  share/icons/hicolor/scalable/apps/strimble.svg; do
   [ -s "$prefix/$f" ] || fail "$f was not installed"
 done
-[ "$(identify -format %wx%h "$prefix/share/icons/hicolor/32x32/apps/strimble.png")" = 32x32 ] ||
-  fail "the icon is not 32x32"
+for size in 48 64 128; do
+  [ "$(identify -format %wx%h "$prefix/share/icons/hicolor/${size}x${size}/apps/strimble.png")" = "${size}x${size}" ] ||
+    fail "the ${size}px icon is missing or of another size"
+done
 desktop=$prefix/share/applications/strimble.desktop
 if ! grep -qx 'Exec=strimble %F' "$desktop" || ! grep -qx 'Icon=strimble' "$desktop"; then
   fail "the desktop entry does not name the program and its icon"
 fi
 if command -v man >/dev/null; then
-  man -l "$prefix/share/man/man1/strimble.1" 2>&1 >/dev/null | grep . && fail "the man page has errors"
+  man -l "$prefix/share/man/man1/strimble.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has errors"
 fi
 rc=0
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$prefix/bin/strimble" </dev/null 2>&1) || rc=$?

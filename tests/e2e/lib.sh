@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared helpers of the end-to-end cases: an X server with a window manager of our own, the
 # real binary driven by real key events, what the window shows read back through the clipboard.
 # Sourced by run_case.sh; every helper reports through fail, which ends the case.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Load: every source at once.
 #
 # Lines are "TAG NUMBER" of a fixed 16 bytes, so that 256 of them fill one page: a followed file

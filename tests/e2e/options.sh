@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The remaining options and menu commands: Info, Clear on Restart, -font, -behind, scroll bars.
 
 # Lines 2 to 31 of the usage text (the first names the program in words of its own).

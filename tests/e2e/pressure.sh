@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A full main queue: standard input and the child flood the view faster than it takes their
 # lines, so its queue stays full for as long as the case runs. The keys must still act and not
 # one line may be lost.

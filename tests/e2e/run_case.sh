@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # run_case.sh STRIMBLE FILE CASE: runs the function case_CASE of FILE in an X server of its own.
 set -uo pipefail
 

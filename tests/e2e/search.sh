@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The search dialog: opened by its keys, searching forwards from the cursor and round again.
 
 dialog_window() {

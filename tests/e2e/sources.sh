@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Text that arrives while the program runs: standard input and followed files.
 
 case_stdin_every_line_in_order() {

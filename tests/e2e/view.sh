@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the view shows and how the window is placed and decorated.
 
 case_files_shown_exactly_later_file_on_top() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Wayland sessions: a headless compositor of the case's own (weston), beside the case's X server.
 
 WAYLAND_BG=203040

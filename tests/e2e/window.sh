@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The window itself: title, menu bar, the ways to end the program, and no display at all.
 
 case_title_and_menu() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A real standard frame, as the program creates it, whose client records what reaches it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The argument block: words made from the input (NUL bytes separate them), encoded and joined
 // as the block is built, must be decoded into the same words, blanks, quotes, backslashes and
 // empty words included. The input itself, read as argument text, must decode without fault.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error-information block: any failure text (the first byte picks the setter that takes a
 // C string, which ends at a NUL) must come back through the block's offset table exactly as
 // the error report reads it, once; then the real report reads and frees a block of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The geometry scan: the input is a run of -geometry values, separated by NUL bytes, applied
 // one after the other to the same record as repeated options are, each placing a frame the
 // way the program places its own. A position counted from the desktop's far edge must come

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon decoder: any bytes as the bitmap-array resource are either decoded or refused,
 // never read beyond their end. Every decoded image is a real, non-empty image.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream listener's line cutting: the stream (support/streamInput.h) is read from a file
 // through the listener's real reads, and what it posts is checked against the stream.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard-input reader's line cutting: the stream (support/streamInput.h) is the program's
 // whole standard input, read by the real reader on a thread of its own while the fuzz thread
 // takes its texts, which are checked against the stream.

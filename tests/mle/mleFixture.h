@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A text control made the way the frame makes it, driven through its messages.
 #pragma once
 

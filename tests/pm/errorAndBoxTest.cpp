@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error information, the start without a display, the message box and the bell.
 #include <QApplication>
 #include <QMessageBox>

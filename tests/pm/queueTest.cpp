@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message queue: capacity, order, waking, sending, filtering and the end of the loop.
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows behind their handles: the table, procedures, relatives, visibility and text.
 #include <QLabel>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Queues of threads without Qt: waking, sending to them, and their end.
 #include <atomic>
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing text over waits for room in the view's queue, but not for a view that is gone.
 #include <gtest/gtest.h>
 

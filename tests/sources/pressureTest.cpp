@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A million numbered lines reach a view that drains its queue slowly, which keeps the queue
 // full: every line must arrive exactly once and in order.
 #include <fcntl.h>

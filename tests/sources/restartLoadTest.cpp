@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A thousand restarts in quick succession, as a held-down Ctrl+R gives them: the newest child is
 // the only one left running, and once it is gone the process holds no more descriptors,
 // threads, children or memory than before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewDouble.h"
 
 #include <algorithm>

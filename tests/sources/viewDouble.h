@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A window that stands in for the text view: it keeps every text handed to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error report: standard output twice, a box only with both windows, text never a format.
 #include <QApplication>
 #include <QMessageBox>

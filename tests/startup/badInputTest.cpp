@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile bytes on every source, read back from the real view: all of them shown, and nothing
 // left open or running once the source has ended.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the command-line passes on the program's own window, with files made for the test.
 #pragma once
 

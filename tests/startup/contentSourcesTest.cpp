@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options that set up sources for later text: -stdin, -tail and -exec.
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the second pass shows: the banner, files, help, unknown arguments, the title.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What main learns before the window system starts: the terminal's requests and placement.
 #include <gtest/gtest.h>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files named on the command line and followed with -tail that are no ordinary readable file,
 // or that change while followed: start-up always comes back, and what is reported or shown
 // is what the user should see.

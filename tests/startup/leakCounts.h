@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a test leaves behind in this process: open descriptors, threads and child processes,
 // read from /proc.
 #pragma once

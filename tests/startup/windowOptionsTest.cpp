@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window options of both passes: scroll bars, z-order, geometry, font, frame controls.
 #include <sys/types.h>
 #include <unistd.h>

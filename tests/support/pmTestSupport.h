@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that need the window system on the main thread.
 #pragma once
 

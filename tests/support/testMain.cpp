@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test programs run the real widgets on Qt's offscreen platform unless told otherwise.
 #include <cstdlib>
 #include <gtest/gtest.h>

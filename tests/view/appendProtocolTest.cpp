@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view's append protocol: batches, following and holding, page jumps, queue order.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The menu commands, the restart request and the count of lines that fit.
 #include <string>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own window set up as main does it (frame, read-only view, subclassed), with
 // the shared state back at its start values, and helpers to read what the view shows.
 #pragma once

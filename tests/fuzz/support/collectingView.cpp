@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fuzz/support/collectingView.h"
 
 #include <cstdlib>

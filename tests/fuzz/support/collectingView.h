@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for the text view on the fuzz thread: a window on the thread's own queue that
 // keeps every text posted to it, in order. Posts from the queue's owner are never refused,
 // so a reader run on the fuzz thread itself can post any number of lines without a pump.

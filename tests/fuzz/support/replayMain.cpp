@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target once for every file named on the command line or found in a named
 // folder, the way libFuzzer runs a corpus. A missing path is skipped: a target need not have
 // regression cases yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz targets' check: a broken property ends the run as a crash, which libFuzzer keeps
 // as an artifact and the replay reports as a failure.
 #pragma once

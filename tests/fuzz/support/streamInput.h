@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stream a line-cutting target feeds its reader, made from the fuzz input: the first byte
 // picks whether the rest is repeated until the stream spans several of the readers' 64 KB reads
 // and longest lines, which a short input could never reach.
