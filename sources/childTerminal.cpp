@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child's pseudo-terminals. The view sets the size from its own thread while runners add
 // and remove terminals from theirs, hence the lock; a terminal is left before it is closed, so
 // a size never goes to a handle number that was reused meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The child's pseudo-terminals (-pty): the environment the child starts with, and the window
 // size in characters, which follows the text view's.
 #pragma once

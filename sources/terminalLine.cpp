@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line as a terminal builds it. The line is kept as bytes; a character (one UTF-8 sequence)
 // with the escape sequences written just before it is one cell, and the cursor stands at the
 // start of a cell. Overwriting a cell replaces it whole, its escape sequences too: a progress

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A line built the way a terminal builds it from what a program writes: a carriage return goes
 // back to the start of the line and what follows overwrites it, a backspace goes back one
 // character, erase-in-line (ESC [ K, 1 K, 2 K) clears, and the line is done at its line feed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The listener of a child's pseudo-terminal: the child wrote for a terminal, so its lines are
 // built as a terminal shows them (carriage returns, backspaces, erasing) before they go to the
 // view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pseudo-terminals for a child's output: the child writes to a terminal, as it would in a
 // terminal window, and we read what it shows from the master side.
 #include <cerrno>

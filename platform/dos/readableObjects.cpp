@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dos/readableObjects.h"
 
 #include <cerrno>

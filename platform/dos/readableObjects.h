@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which objects a reader can take text from until they run dry, and which it must refuse.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of the control, or the stretch of a very long line around what is shown, laid out by
 // Qt's text layout: grapheme clusters, combining marks on their base, wide characters and
 // right-to-left runs as an editor shows them. Painting, hit testing, caret placement and caret

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What assistive tools read of the text control: its text, lines, caret and selection through
 // Qt's accessibility interfaces, and the text-inserted, text-removed and caret events. Offsets
 // there count UTF-16 units of the text as shown (a stray byte is one Latin-1 character).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A child on pseudo-terminals (-pty): lines as a terminal shows them, its window size following
 # the window's, and its whole tree ended by a restart and by F3 as with pipes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal line building: any bytes, cut into reads at places the input itself chooses, give
 // lines that fit the limit, hold no line end, carriage return, backspace or NUL, and hold
 // escape sequences only whole. Where the bytes hold no control that moves the cursor or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Assistive tools read the control through QAccessible: its text, lines, caret, selection and
 // read-only state, in characters as shown.
 #include <QAccessible>

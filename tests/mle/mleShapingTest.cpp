@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control lays its lines out as Qt's text layout does: the caret steps over grapheme clusters,
 // stands where the layout puts it, and a click finds the same place; bytes that are not UTF-8
 // show as Latin-1 and tabs stop every 8 columns beside any script.

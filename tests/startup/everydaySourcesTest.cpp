@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sources as users meet them, through the real command line, listeners, runner and view: the
 // end report of a child after everything its tree wrote, files written with CR LF, pipes and
 // FIFOs named as files, and terminals followed with -tail.
