@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "sources/sources.h"
 #include "startup/postParseSteps.h"
 
 static void setFileTitle(PCSZ name, HWND hwndFrame)
@@ -30,8 +31,9 @@ static FILE *openFile(PCSZ name)
 }
 
 // The text for the view ends at a NUL, so each NUL of the chunk goes in as what the view
-// shows for it.
-static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown)
+// shows for it. The view starts each chunk in the plain style: the file's colours go from one
+// chunk to the next with the text.
+static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown, streamColours *colours)
 {
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -43,7 +45,9 @@ static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ show
         }
     }
     shown[length] = '\0';
-    insertText(hwndEdit, shown);
+    PSZ coloured = newColouredString(colours, shown, length, "");
+    insertText(hwndEdit, coloured);
+    delete[] coloured;
 }
 
 // Chunks go in at the insertion point, which goes back to the start after the file: a file
@@ -62,8 +66,9 @@ bool displayFile(PSZ name, winInfo *pwi)
     PSZ buffer = new char[chunkSize];
     PSZ shown = new char[chunkSize * (sizeof nulShownAs - 1) + 1];
     size_t count;
+    streamColours colours{};
     while ((count = std::fread(buffer, 1, chunkSize, file)) != 0) {
-        insertChunk(pwi->hwndEdit, buffer, count, shown);
+        insertChunk(pwi->hwndEdit, buffer, count, shown, &colours);
     }
     delete[] shown;
     delete[] buffer;

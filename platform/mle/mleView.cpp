@@ -11,8 +11,10 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 
 #include "platform/mle/paintLog.h"
+#include "platform/mle/styleLook.h"
 #include "platform/pmwin.h"
 
 namespace mle {
@@ -65,6 +67,17 @@ void appendShown(QString &run, char32_t shown)
         run.append(QChar(static_cast<char16_t>(shown)));
 }
 
+// The caret and the mouse measure with the plain font: the bold and italic faces of a
+// fixed-pitch font have its widths.
+QFont styledFont(QFont font, const Look &look)
+{
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    font.setUnderline(look.underline);
+    font.setStrikeOut(look.strikeOut);
+    return font;
+}
+
 USHORT toShort(int v)
 {
     return static_cast<USHORT>(std::clamp(v, 0, 32767));
@@ -101,8 +114,16 @@ MleView::MleView(QWidget *parent, ULONG style)
 
 // ---- Text and state -------------------------------------------------------------------------
 
-MleView::Offset MleView::insertText(std::string_view bytes)
+MleView::Offset MleView::insertText(std::string_view raw)
 {
+    // Text without ESC, nearly all text, goes in as it is.
+    std::string_view bytes = raw;
+    std::string visible;
+    std::vector<StyledRange> styles;
+    if (std::memchr(raw.data(), escape, raw.size()) != nullptr) {
+        stripEscapes(raw, visible, styles);
+        bytes = visible;
+    }
     if (bytes.empty())
         return 0;
     const Offset at = std::max(anchor_, cursor_);
@@ -117,6 +138,7 @@ MleView::Offset MleView::insertText(std::string_view bytes)
     const Offset first = at < model_.length() ? firstChar() : -1;
 
     model_.insert(at, bytes);
+    styles_.inserted(at, count, styles);
     forgetMarks(at);
     anchor_ = cursor_ = at + count;
     goalX_ = -1;
@@ -139,6 +161,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     if (removed == 0)
         return 0;
     start = std::clamp<Offset>(start, 0, model_.length());
+    styles_.removed(start, removed);
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
@@ -485,12 +508,23 @@ void MleView::paintEvent(QPaintEvent *e)
         bool runSelected = false;
         bool runControl = false;
         qreal cursorX = -1;
+        const std::vector<StyledRange> lineStyles = styles_.in(lineStart, lineEnd);
+        std::size_t styleIndex = 0;
+        TextStyle runStyle;
         auto flush = [&](qreal endX) {
+            const bool styled = !runSelected && !runStyle.isPlain();
+            const Look look = styled ? lookOf(runStyle, pal) : Look{};
             if (runSelected)
                 painter.fillRect(QRectF(runX - left, top, endX - runX, lineSpacing_), highlight);
+            else if (look.background.isValid())
+                painter.fillRect(QRectF(runX - left, top, endX - runX, lineSpacing_), look.background);
             if (!run.isEmpty()) {
-                painter.setPen(runSelected ? highlightedText : runControl ? controlText : text);
+                painter.setPen(runSelected ? highlightedText : runControl ? controlText : styled ? look.foreground : text);
+                if (styled)
+                    painter.setFont(styledFont(widths_.font(), look));
                 painter.drawText(QPointF(runX - left, baseline), run);
+                if (styled)
+                    painter.setFont(widths_.font());
                 run.clear();
             }
         };
@@ -504,11 +538,18 @@ void MleView::paintEvent(QPaintEvent *e)
                 return true;
             const bool selected = cell.offset >= selLow && cell.offset < selHigh;
             const bool tab = cell.shown.count == 0;
-            if (selected != runSelected || cell.shown.control != runControl || tab || (run.isEmpty() && !runSelected)) {
+            while (styleIndex < lineStyles.size() && lineStyles[styleIndex].end <= cell.offset)
+                ++styleIndex;
+            const TextStyle style = styleIndex < lineStyles.size() && lineStyles[styleIndex].start <= cell.offset
+                                        ? lineStyles[styleIndex].style
+                                        : TextStyle{};
+            if (selected != runSelected || cell.shown.control != runControl || tab || style != runStyle ||
+                (run.isEmpty() && !runSelected)) {
                 flush(cell.x);
                 runX = cell.x;
                 runSelected = selected;
                 runControl = cell.shown.control;
+                runStyle = style;
             }
             if (tab) { // only its selection shows
                 flush(cell.x + cell.width);
