@@ -16,10 +16,8 @@ auto firstEndingAfter(Spans &spans, StyleSpans::Offset offset)
 
 } // namespace
 
-void StyleSpans::inserted(Offset at, Offset count, const std::vector<StyledRange> &styles)
+void StyleSpans::place(Offset at, Offset count, const std::vector<StyledRange> &styles)
 {
-    if (spans_.empty() && styles.empty())
-        return;
     auto it = firstEndingAfter(spans_, at);
     if (it != spans_.end() && it->start < at) {
         StyledRange head = *it;
