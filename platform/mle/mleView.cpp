@@ -12,9 +12,11 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/mle/mleAccessible.h"
 #include "platform/mle/paintLog.h"
+#include "platform/mle/styleLook.h"
 #include "platform/pmwin.h"
 
 namespace mle {
@@ -99,8 +101,16 @@ MleView::MleView(QWidget *parent, ULONG style)
 
 // ---- Text and state -------------------------------------------------------------------------
 
-MleView::Offset MleView::insertText(std::string_view bytes)
+MleView::Offset MleView::insertText(std::string_view raw)
 {
+    // Text without ESC, nearly all text, goes in as it is.
+    std::string_view bytes = raw;
+    std::string visible;
+    std::vector<StyledRange> styles;
+    if (std::memchr(raw.data(), escape, raw.size()) != nullptr) {
+        stripEscapes(raw, visible, styles);
+        bytes = visible;
+    }
     if (bytes.empty())
         return 0;
     const bool selecting = anchor_ != cursor_;
@@ -118,6 +128,7 @@ MleView::Offset MleView::insertText(std::string_view bytes)
     const Offset first = at < model_.length() ? firstChar() : -1;
 
     model_.insert(at, bytes);
+    styles_.inserted(at, count, styles);
     forgetMarks(at);
     noteWidestCandidate(at, count);
     // The user's selection stays as it was, with the new text behind it: a copy still gives
@@ -153,6 +164,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
         return 0;
     behind_ = {};
     start = std::clamp<Offset>(start, 0, model_.length());
+    styles_.removed(start, removed);
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
@@ -490,7 +502,8 @@ const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset off
         return **it;
     if (layouts_.size() >= layoutsKept)
         layouts_.erase(layouts_.begin());
-    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop()));
+    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
+                                                     styles_.in(start, end), palette()));
     return *layouts_.back();
 }
 
@@ -581,8 +594,10 @@ void MleView::changeEvent(QEvent *e)
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         fontChanged();
-    else if (e->type() == QEvent::PaletteChange)
+    else if (e->type() == QEvent::PaletteChange) {
+        layouts_.clear(); // their styles' colours come from the palette
         viewport()->update();
+    }
 }
 
 void MleView::paintEvent(QPaintEvent *e)
@@ -619,7 +634,8 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     const Offset lineEnd = model_.lineEnd(line);
     const LaidOutLine &laid = laidOut(lineStart, lineEnd, lineEnd, left);
 
-    // Characters in caret notation in their own colour, then the selection over everything.
+    // Over the line's own colours, characters in caret notation in their own colour, then the
+    // selection over everything.
     QList<QTextLayout::FormatRange> formats;
     QTextCharFormat control;
     control.setForeground(pal.color(QPalette::Link));

@@ -1,0 +1,45 @@
+// How a style looks in the control: colours resolved against the widget's palette, and the same
+// as text formats for a QTextLayout.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPalette>
+#include <QTextLayout>
+#include <vector>
+
+#include "platform/mle/escapeSequences.h"
+
+namespace mle {
+
+struct Look {
+    QColor foreground;
+    QColor background; // invalid: the widget's own background shows
+    bool bold;
+    bool italic;
+    bool underline;
+    bool strikeOut;
+};
+
+// Colours left to the widget are its palette's text and base colours; reverse swaps the two
+// sides, faint takes the text halfway to its background.
+Look lookOf(const TextStyle &style, const QPalette &palette);
+
+QTextCharFormat formatOf(const TextStyle &style, const QPalette &palette);
+
+// The runs of a line as the format ranges of its layout; positionOf turns a byte offset into a
+// position in the layout's text.
+template <class PositionOf>
+QList<QTextLayout::FormatRange> formatRanges(const std::vector<StyledRange> &runs, const QPalette &palette,
+                                             PositionOf &&positionOf)
+{
+    QList<QTextLayout::FormatRange> out;
+    out.reserve(static_cast<qsizetype>(runs.size()));
+    for (const StyledRange &run : runs) {
+        const int start = positionOf(run.start);
+        out.append({start, positionOf(run.end) - start, formatOf(run.style, palette)});
+    }
+    return out;
+}
+
+} // namespace mle
