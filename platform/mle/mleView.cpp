@@ -650,9 +650,12 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
         selected.setForeground(pal.color(QPalette::HighlightedText));
         formats.append({selStart, selEnd - selStart, selected});
     }
-    // Every line keeps the font's baseline, even where a fallback font is taller.
+    // Every line keeps the font's baseline, even where a fallback font is taller. Whole pixels:
+    // a background (a colour, the selection) lifted by a fraction would be filled one row into
+    // the line above, over its descenders.
     const QTextLine shaped = laid.layout().lineAt(0);
-    laid.layout().draw(&painter, QPointF(laid.originX() - left, top + ascent_ - shaped.ascent()), formats);
+    const qreal lift = std::round(shaped.ascent() - ascent_);
+    laid.layout().draw(&painter, QPointF(laid.originX() - left, top - lift), formats);
 
     const bool reachesEnd = laid.end() == lineEnd;
     if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdlib>
 
 #include "tests/mle/mleFixture.h"
 
@@ -91,6 +92,61 @@ TEST_F(MleColoursTest, ColoursAreDrawnWhereTheyWereWritten)
     EXPECT_GT(redShare(image, line, line), 0.01);
     EXPECT_GT(redShare(image, 2 * line, line), 0.05) << "a red background behind spaces";
     EXPECT_EQ(redShare(image, 3 * line, line), 0.0);
+}
+
+// The pixels that differ clearly from the background.
+int ink(const QImage &image, const QColor &background)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.lightness() - background.lightness()) > 60;
+        }
+    return count;
+}
+
+TEST_F(MleColoursTest, SelectionIsDrawnOverColoursBoldIsBoldAndColoursAddedToAPaintedLineShow)
+{
+    insert("plain "); // painted before its colours come
+    insert("\x1b[1mbold bold\x1b[0m\n");
+    insert("bold bold\n");
+    insert("\x1b[41;37mred red red\x1b[0m\n");
+    QApplication::processEvents();
+    view->viewport()->grab();
+    send(MLM_SETSEL, 0, 0);
+    insert("\x1b[31mred red red ");
+    const int line = view->lineSpacing();
+    const QImage before = view->viewport()->grab().toImage();
+    EXPECT_GT(redShare(before, 0, line), 0.01) << "the colour of text put into a line already laid out";
+    const QColor base = view->palette().color(QPalette::Base);
+    const QPoint space = (view->caretRect(41).center() + QPointF(2, 0)).toPoint(); // between "red" and "red"
+    EXPECT_NE(before.pixelColor(space), base);
+    EXPECT_EQ(before.pixelColor(space.x(), 2 * line - 1), base) << "a background over the line above";
+    // The same letters in bold take more ink than in the plain face.
+    const QRect boldWord = view->caretRect(18).toAlignedRect().united(view->caretRect(27).toAlignedRect());
+    const QRect plainWord = view->caretRect(28).toAlignedRect().united(view->caretRect(37).toAlignedRect());
+    EXPECT_GT(ink(before.copy(boldWord), base), ink(before.copy(plainWord), base) * 11 / 10);
+
+    send(MLM_SETSEL, 0, send(MLM_QUERYTEXTLENGTH));
+    const QImage selected = view->viewport()->grab().toImage();
+    EXPECT_EQ(redShare(selected, 0, line), 0.0) << "red text under the selection";
+    EXPECT_EQ(redShare(selected, 2 * line, line), 0.0) << "a red background under the selection";
+    EXPECT_EQ(selected.pixelColor(space), view->palette().color(QPalette::Highlight));
+}
+
+// Styled text in the widget's own colours takes them from the palette in force.
+TEST_F(MleColoursTest, APaletteChangeRecoloursStyledText)
+{
+    insert("\x1b[1mbold in the text colour\x1b[0m\n");
+    view->viewport()->grab();
+    QPalette dark = view->palette();
+    dark.setColor(QPalette::Base, Qt::black);
+    dark.setColor(QPalette::Text, Qt::white);
+    view->setPalette(dark);
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect word = view->caretRect(1).toAlignedRect().united(view->caretRect(20).toAlignedRect());
+    EXPECT_GT(ink(image.copy(word), Qt::black), 50);
 }
 
 } // namespace
