@@ -16,7 +16,6 @@
 
 #include "platform/mle/mleAccessible.h"
 #include "platform/mle/paintLog.h"
-#include "platform/mle/styleLook.h"
 #include "platform/pmwin.h"
 
 namespace mle {

@@ -11,7 +11,14 @@ QColor halfway(const QColor &from, const QColor &to)
     return QColor((from.red() + to.red()) / 2, (from.green() + to.green()) / 2, (from.blue() + to.blue()) / 2);
 }
 
-} // namespace
+struct Look {
+    QColor foreground;
+    QColor background; // invalid: the widget's own background shows
+    bool bold;
+    bool italic;
+    bool underline;
+    bool strikeOut;
+};
 
 Look lookOf(const TextStyle &style, const QPalette &palette)
 {
@@ -31,6 +38,8 @@ Look lookOf(const TextStyle &style, const QPalette &palette)
     return {foreground, background, (style.flags & bold) != 0, (style.flags & italic) != 0,
             (style.flags & underline) != 0, (style.flags & strikeOut) != 0};
 }
+
+} // namespace
 
 QTextCharFormat formatOf(const TextStyle &style, const QPalette &palette)
 {

@@ -1,5 +1,5 @@
-// How a style looks in the control: colours resolved against the widget's palette, and the same
-// as text formats for a QTextLayout.
+// How a style looks in the control: text formats for a QTextLayout, with the colours resolved
+// against the widget's palette.
 #pragma once
 
 #include <QColor>
@@ -12,19 +12,8 @@
 
 namespace mle {
 
-struct Look {
-    QColor foreground;
-    QColor background; // invalid: the widget's own background shows
-    bool bold;
-    bool italic;
-    bool underline;
-    bool strikeOut;
-};
-
-// Colours left to the widget are its palette's text and base colours; reverse swaps the two
-// sides, faint takes the text halfway to its background.
-Look lookOf(const TextStyle &style, const QPalette &palette);
-
+// The style as a text format. Colours left to the widget are its palette's text and base
+// colours; reverse swaps the two sides, faint takes the text halfway to its background.
 QTextCharFormat formatOf(const TextStyle &style, const QPalette &palette);
 
 // The runs of a line as the format ranges of its layout; positionOf turns a byte offset into a
