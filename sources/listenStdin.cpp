@@ -61,9 +61,10 @@ void listenStdin(void *param)
     // Lines are gathered in one buffer and posted as copies of their own length: a buffer of
     // the longest line for each of the thousand lines a full queue holds would cost 64 MB.
     PSZ line = new char[lineSize];
+    streamColours colours{};
     while (!std::feof(stdin) && !std::ferror(stdin)) {
         readLine(line);
-        postUntilTaken(pwi->hwndEdit, newString(line));
+        postUntilTaken(pwi->hwndEdit, newColouredString(&colours, line, std::strlen(line), ""));
     }
     delete[] line;
     postUntilTaken(pwi->hwndEdit, newString("\n--STDIN closed--\n"));

@@ -11,14 +11,12 @@ static const LONG nulWidth = sizeof nulShownAs - 1;
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
 // faster than the view is held back by its full pipe.
-void handOver(HWND hwndEdit, char *line, LONG length)
+void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length)
 {
     if (length == 0) {
         return;
     }
-    line[length] = '\n';
-    line[length + 1] = '\0';
-    postUntilTaken(hwndEdit, newString(line));
+    postUntilTaken(hwndEdit, newColouredString(colours, line, static_cast<size_t>(length), "\n"));
 }
 
 // A file that was cut shorter than the read position is followed again from its start:
@@ -68,6 +66,7 @@ void processListener(void *param)
     char line[longestLine + 2];
     LONG length = 0;
     ULONG readBytes = 0;
+    streamColours colours{};
 
     HFILE following = params->readFrom;
     HFILE successor = 0;
@@ -82,7 +81,7 @@ void processListener(void *param)
         DosRead(following, chunk, chunkSize, &readBytes);
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
-            handOver(hwndEdit, line, length);
+            handOver(hwndEdit, &colours, line, length);
             length = 0;
             if (!params->tailmode) {
                 break;
@@ -104,7 +103,7 @@ void processListener(void *param)
         for (ULONG i = 0; i < readBytes; ++i) {
             char c = chunk[i];
             if (c == '\n') {
-                handOver(hwndEdit, line, length);
+                handOver(hwndEdit, &colours, line, length);
                 length = 0;
             } else if (c != '\r') {
                 if (c != '\0') {
@@ -112,14 +111,14 @@ void processListener(void *param)
                 } else {
                     // A NUL goes whole into one line, as the characters the view shows for it.
                     if (length + nulWidth > longestLine) {
-                        handOver(hwndEdit, line, length);
+                        handOver(hwndEdit, &colours, line, length);
                         length = 0;
                     }
                     std::memcpy(line + length, nulShownAs, nulWidth);
                     length += nulWidth;
                 }
                 if (length == longestLine) {
-                    handOver(hwndEdit, line, length);
+                    handOver(hwndEdit, &colours, line, length);
                     length = 0;
                 }
             }

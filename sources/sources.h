@@ -2,6 +2,7 @@
 // The reader threads that turn byte streams into lines for the text view.
 #pragma once
 
+#include "platform/mle/escapeSequences.h"
 #include "startup/winInfo.h"
 
 // Parameters of one stream listener; its creator owns the record (and the name) until the
@@ -31,7 +32,20 @@ void restartChild(void *param);    // param: winInfo *
 // the view is gone the text is released.
 void postUntilTaken(HWND hwndEdit, PSZ text);
 
-// What every stream listener does with a line (of length bytes; the newline and the NUL are
-// written behind them) and at the end of its stream.
-void handOver(HWND hwndEdit, char *line, LONG length);
+// The colour state of one stream of text for the view.
+struct streamColours {
+    mle::TextStyle style;  // in force at the end of what was handed over
+    char pending[512];     // an escape sequence begun at the end of the last text (a link's address, say)
+    size_t pendingLength;
+};
+
+// A heap copy of length bytes of text followed by ending, for the view, which starts every text
+// in the plain style: behind the sequence that brings back the stream's colours when they are
+// not plain. Without an ending, the start of a sequence that the text's end cut off is held
+// back for the next text. Plain text is copied as it is.
+PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ ending);
+
+// What every stream listener does with a line of length bytes (the view gets it with a newline,
+// in the stream's colours) and at the end of its stream.
+void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length);
 void postClosing(threadParams *params);

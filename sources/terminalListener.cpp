@@ -7,9 +7,16 @@
 
 static const ULONG chunkSize = 65536;
 
-static void handOverTo(void *hwndEdit, char *text, LONG length)
+// A colour set on one line of the terminal goes on over its next lines until it is reset.
+struct terminalStream {
+    HWND hwndEdit;
+    streamColours colours;
+};
+
+static void handOverTo(void *stream, char *text, LONG length)
 {
-    handOver(*static_cast<HWND *>(hwndEdit), text, length);
+    terminalStream *to = static_cast<terminalStream *>(stream);
+    handOver(to->hwndEdit, &to->colours, text, length);
 }
 
 // A read of the master gives 0 bytes (EIO) only once every copy of the slave is closed and
@@ -17,7 +24,7 @@ static void handOverTo(void *hwndEdit, char *text, LONG length)
 void terminalListener(void *param)
 {
     threadParams *params = static_cast<threadParams *>(param);
-    HWND hwndEdit = params->pwi->hwndEdit;
+    terminalStream stream{params->pwi->hwndEdit, {}};
     char chunk[chunkSize];
     terminalLine line; // with the chunk well inside the listener's 262144-byte stack
     clearTerminalLine(line);
@@ -27,8 +34,8 @@ void terminalListener(void *param)
         if (readBytes == 0) {
             break;
         }
-        buildTerminalLines(line, chunk, readBytes, handOverTo, &hwndEdit);
+        buildTerminalLines(line, chunk, readBytes, handOverTo, &stream);
     }
-    endTerminalLine(line, handOverTo, &hwndEdit);
+    endTerminalLine(line, handOverTo, &stream);
     postClosing(params);
 }

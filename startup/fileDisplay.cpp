@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/runtime.h"
+#include "sources/sources.h"
 #include "startup/postParseSteps.h"
 
 static void setFileTitle(PCSZ name, HWND hwndFrame)
@@ -35,8 +36,9 @@ static size_t readChunk(FILE *file, PSZ chunk, size_t size)
 
 // The file is read in text mode: a CR LF line end goes in as LF, a CR on its own stays. The
 // text for the view ends at a NUL, so each NUL of the chunk goes in as what the view shows
-// for it.
-static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown)
+// for it. The view starts each chunk in the plain style: the file's colours go from one chunk
+// to the next with the text.
+static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ shown, streamColours *colours)
 {
     size_t length = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -51,7 +53,9 @@ static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ show
         }
     }
     shown[length] = '\0';
-    insertText(hwndEdit, shown);
+    PSZ coloured = newColouredString(colours, shown, length, "");
+    insertText(hwndEdit, coloured);
+    delete[] coloured;
 }
 
 // Chunks go in at the insertion point, which goes back to the start after the file: a file
@@ -70,8 +74,9 @@ bool displayFile(PSZ name, winInfo *pwi)
     PSZ buffer = new char[chunkSize + 1];
     PSZ shown = new char[(chunkSize + 1) * (sizeof nulShownAs - 1) + 1];
     size_t count;
+    streamColours colours{};
     while ((count = readChunk(file, buffer, chunkSize)) != 0) {
-        insertChunk(pwi->hwndEdit, buffer, count, shown);
+        insertChunk(pwi->hwndEdit, buffer, count, shown, &colours);
     }
     delete[] shown;
     delete[] buffer;

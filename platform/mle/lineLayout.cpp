@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/mle/styleLook.h"
+
 namespace mle {
 
 namespace {
@@ -28,7 +30,7 @@ QFont shapingFont(const QFont &font)
 }
 
 LaidOutLine::LaidOutLine(const TextModel &model, const QFont &font, Offset start, Offset end, qreal originX,
-                         qreal tabStop)
+                         qreal tabStop, const std::vector<StyledRange> &styles, const QPalette &palette)
     : start_(start), end_(end), originX_(originX)
 {
     QString text;
@@ -62,6 +64,8 @@ LaidOutLine::LaidOutLine(const TextModel &model, const QFont &font, Offset start
     layout_.setFont(font);
     layout_.setTextOption(option);
     layout_.setText(text);
+    if (!styles.empty())
+        layout_.setFormats(formatRanges(styles, palette, [this](Offset offset) { return positionOf(offset); }));
     layout_.setCacheEnabled(true);
     layout_.beginLayout();
     QTextLine line = layout_.createLine();

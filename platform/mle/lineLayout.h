@@ -6,11 +6,13 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <QTextLayout>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/mle/escapeSequences.h"
 #include "platform/mle/lineWalk.h"
 #include "platform/mle/textModel.h"
 
@@ -21,8 +23,11 @@ public:
     using Offset = TextModel::Offset;
 
     // Lays out the bytes [start, end), whose first character stands originX from the line's
-    // start; tabs stop every tabStop pixels counted from the line's start.
-    LaidOutLine(const TextModel &model, const QFont &font, Offset start, Offset end, qreal originX, qreal tabStop);
+    // start; tabs stop every tabStop pixels counted from the line's start. The styled runs of
+    // those bytes are shaped and drawn in their looks (bold and italic faces take their own
+    // widths), with their colours from palette.
+    LaidOutLine(const TextModel &model, const QFont &font, Offset start, Offset end, qreal originX, qreal tabStop,
+                const std::vector<StyledRange> &styles, const QPalette &palette);
 
     Offset start() const { return start_; }
     Offset end() const { return end_; }

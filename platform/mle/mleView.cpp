@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/mle/mleAccessible.h"
 #include "platform/mle/paintLog.h"
@@ -100,8 +101,16 @@ MleView::MleView(QWidget *parent, ULONG style)
 
 // ---- Text and state -------------------------------------------------------------------------
 
-MleView::Offset MleView::insertText(std::string_view bytes)
+MleView::Offset MleView::insertText(std::string_view raw)
 {
+    // Text without ESC, nearly all text, goes in as it is.
+    std::string_view bytes = raw;
+    std::string visible;
+    std::vector<StyledRange> styles;
+    if (std::memchr(raw.data(), escape, raw.size()) != nullptr) {
+        stripEscapes(raw, visible, styles);
+        bytes = visible;
+    }
     if (bytes.empty())
         return 0;
     const bool selecting = anchor_ != cursor_;
@@ -119,6 +128,7 @@ MleView::Offset MleView::insertText(std::string_view bytes)
     const Offset first = at < model_.length() ? firstChar() : -1;
 
     model_.insert(at, bytes);
+    styles_.inserted(at, count, styles);
     forgetMarks(at);
     noteWidestCandidate(at, count);
     // The user's selection stays as it was, with the new text behind it: a copy still gives
@@ -154,6 +164,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
         return 0;
     behind_ = {};
     start = std::clamp<Offset>(start, 0, model_.length());
+    styles_.removed(start, removed);
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
@@ -491,7 +502,8 @@ const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset off
         return **it;
     if (layouts_.size() >= layoutsKept)
         layouts_.erase(layouts_.begin());
-    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop()));
+    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
+                                                     styles_.in(start, end), palette()));
     return *layouts_.back();
 }
 
@@ -582,8 +594,10 @@ void MleView::changeEvent(QEvent *e)
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange)
         fontChanged();
-    else if (e->type() == QEvent::PaletteChange)
+    else if (e->type() == QEvent::PaletteChange) {
+        layouts_.clear(); // their styles' colours come from the palette
         viewport()->update();
+    }
 }
 
 void MleView::paintEvent(QPaintEvent *e)
@@ -620,7 +634,8 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     const Offset lineEnd = model_.lineEnd(line);
     const LaidOutLine &laid = laidOut(lineStart, lineEnd, lineEnd, left);
 
-    // Characters in caret notation in their own colour, then the selection over everything.
+    // Over the line's own colours, characters in caret notation in their own colour, then the
+    // selection over everything.
     QList<QTextLayout::FormatRange> formats;
     QTextCharFormat control;
     control.setForeground(pal.color(QPalette::Link));
@@ -635,9 +650,12 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
         selected.setForeground(pal.color(QPalette::HighlightedText));
         formats.append({selStart, selEnd - selStart, selected});
     }
-    // Every line keeps the font's baseline, even where a fallback font is taller.
+    // Every line keeps the font's baseline, even where a fallback font is taller. Whole pixels:
+    // a background (a colour, the selection) lifted by a fraction would be filled one row into
+    // the line above, over its descenders.
     const QTextLine shaped = laid.layout().lineAt(0);
-    laid.layout().draw(&painter, QPointF(laid.originX() - left, top + ascent_ - shaped.ascent()), formats);
+    const qreal lift = std::round(shaped.ascent() - ascent_);
+    laid.layout().draw(&painter, QPointF(laid.originX() - left, top - lift), formats);
 
     const bool reachesEnd = laid.end() == lineEnd;
     if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)

@@ -13,6 +13,7 @@
 
 #include "platform/mle/lineLayout.h"
 #include "platform/mle/lineWalk.h"
+#include "platform/mle/styleSpans.h"
 #include "platform/mle/textModel.h"
 #include "platform/os2def.h"
 
@@ -31,9 +32,11 @@ public:
     void setPmHandle(HWND hwnd) { hwnd_ = hwnd; }
     HWND pmHandle() const { return hwnd_; }
     const TextModel &model() const { return model_; }
+    const StyleSpans &styles() const { return styles_; }
 
     // Inserts at the selection's high end. A selection stays as it was; a plain insertion point
-    // moves behind the new text.
+    // moves behind the new text. Escape sequences do not go in: colours become styles beside the
+    // text, the rest is dropped. Returns the bytes that went in.
     Offset insertText(std::string_view bytes);
     Offset removeText(Offset start, Offset count);
     void setSelection(Offset anchor, Offset cursor);
@@ -115,6 +118,7 @@ private:
     void dragTo(QPoint viewportPos);
 
     TextModel model_;
+    StyleSpans styles_;
     GlyphWidths widths_;
     std::vector<LineMarks> marks_;
     QFont shapingFont_;

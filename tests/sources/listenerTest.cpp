@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
                     StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
                     StreamCase{"NulNeverSplitAtTheCut", std::string(65533, 'x') + '\0' + "\n",
-                               {std::string(65533, 'x') + "\n", "^@\n"}}),
+                               {std::string(65533, 'x') + "\n", "^@\n"}},
+                    StreamCase{"ColourGoesOnToTheNextLinesUntilReset", "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
+                               {"\x1b[1;31mred\n", "\x1b[1;31mstill\n", "\x1b[1;31m\x1b[mplain\n", "plain\n"}}),
     [](const testing::TestParamInfo<StreamCase> &param) { return param.param.label; });
 
 TEST(ListenerClosing, WithoutANameNamesTheHandle)

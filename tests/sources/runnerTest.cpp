@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "set -- $(cat /proc/$$/stat); [ \"$6\" = $$ ] && [ \"$7\" != 0 ] && [ \"$8\" = \"$5\" ] && echo leader",
                 {"leader\n", "--ChildProcess returned 0\n"}},
         RunCase{"CarriageReturnProgress", "printf '10%%\\r50%%\\r100%%\\n'", {"100%\n", "--ChildProcess returned 0\n"}},
+        // The view starts every line plain: the stream brings an unreset colour back on each.
+        RunCase{"ColourGoesOnToTheNextLinesUntilReset", "printf '\\033[31mred\\nstill\\n\\033[mplain\\nplain\\n'",
+                {"\x1b[31mred\n", "\x1b[31mstill\n", "\x1b[31m\x1b[mplain\n", "plain\n", "--ChildProcess returned 0\n"}},
         RunCase{"LastWordsBeforeTheEnd", "printf 'no newline'; exit 1", {"no newline\n", "--ChildProcess returned 1\n"}},
         RunCase{"GrandchildInItsOwnGroupOutlivesTheChild", "set -m; (sleep 0.3; echo late) & exit 0",
                 {"late\n", "--ChildProcess returned 0\n"}}),

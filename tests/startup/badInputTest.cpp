@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Hostile bytes on every source, read back from the real view: all of them shown, and nothing
-// left open or running once the source has ended.
+// Hostile bytes on every source, read back from the real view: all of them shown (but for the
+// escape sequences, which are no text), and nothing left open or running once the source has
+// ended.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/mle/escapeSequences.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/startup/leakCounts.h"
 
@@ -76,6 +79,15 @@ std::string crLfAsLf(std::string bytes)
     return bytes;
 }
 
+// The bytes as the view keeps them: without escape sequences, NULs as the view shows them.
+std::string visible(const std::string &bytes)
+{
+    std::string text;
+    std::vector<mle::StyledRange> styles;
+    mle::stripEscapes(nulsShown(bytes), text, styles);
+    return text;
+}
+
 enum class Source { File, Tail, Stdin, Exec };
 
 struct BadInput {
@@ -127,14 +139,16 @@ private:
 };
 
 // What a stream listener shows (followed file, child's output): every byte but carriage
-// returns and line ends, NULs as the view shows them, cut into non-empty lines of at most
+// returns, line ends and escape sequences, NULs as the view shows them, cut into non-empty lines of at most
 // 65534 bytes. Where a followed file is cut also depends on when the listener found its end.
 void expectListenerLines(const std::string &shown, const std::string &bytes)
 {
-    EXPECT_EQ(without(shown, "\n"), nulsShown(without(bytes, "\r\n")));
+    EXPECT_EQ(without(shown, "\n"), without(visible(without(bytes, "\r")), "\n"));
     size_t start = 0;
     for (size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
-        ASSERT_GT(end - start, 0u) << "an empty line at " << start;
+        if (bytes.find('\x1b') == std::string::npos) { // a line of escape sequences alone shows empty
+            ASSERT_GT(end - start, 0u) << "an empty line at " << start;
+        }
         ASSERT_LE(end - start, 65534u) << "a line too long at " << start;
     }
     EXPECT_EQ(start, shown.size()) << "the last line has no line end";
@@ -151,14 +165,14 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     case Source::File:
         run({path});
         // Read in text mode: each CR LF shows as LF.
-        EXPECT_EQ(viewText(), nulsShown(crLfAsLf(bytes)));
+        EXPECT_EQ(viewText(), visible(crLfAsLf(bytes)));
         expectEndedAsBefore(before);
         break;
     case Source::Stdin:
         run({"-stdin"});
         expectEndedAsBefore(before);
         // One reader, which ends at the pipe's end: CRs dropped, every line end kept.
-        EXPECT_EQ(viewText(), nulsShown(without(bytes, "\r")) + stdinNotice);
+        EXPECT_EQ(viewText(), visible(without(bytes, "\r")) + stdinNotice);
         break;
     case Source::Exec:
         run({"-exec", "cat", path});

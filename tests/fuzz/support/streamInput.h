@@ -15,11 +15,15 @@
 
 constexpr std::size_t longestLine = 65534; // the most bytes of its own a line holds
 
+// ESC bytes are left out: a colour set on one line comes again in front of the stream's next
+// lines (the readers' colour tests cover that), which these byte-for-byte checks would take for
+// bytes out of place.
 inline std::string streamFromInput(const std::uint8_t *data, std::size_t size)
 {
     if (size == 0)
         return {};
-    const std::string rest(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::string rest(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::erase(rest, '\x1b');
     std::string stream = rest;
     while ((data[0] & 1) && !rest.empty() && stream.size() < 70000)
         stream += rest;
