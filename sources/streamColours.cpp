@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours of one stream across the texts cut from it. The view starts every text it gets in
 // the plain style, so a colour that a program set on one line and has not reset yet must come
 // with the next line of the same stream, and only with it: lines of other sources in between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mle/colourPalette.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours that programs name by number, for the text control.
 #pragma once
 

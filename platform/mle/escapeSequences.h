@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape sequences in the text that programs write for a terminal. Select Graphic Rendition
 // (ESC [ ... m) becomes a style beside the text; every other sequence (cursor moves, erasing,
 // window titles, hyperlinks, character sets) is removed, so that only what a terminal would

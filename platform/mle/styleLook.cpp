@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mle/styleLook.h"
 
 #include "platform/mle/colourPalette.h"

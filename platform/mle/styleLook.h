@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a style looks in the control: text formats for a QTextLayout, with the colours resolved
 // against the widget's palette.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/mle/styleSpans.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The styles of the control's text, kept beside it as sorted runs of byte offsets. Text without
 // styles has none, so plain text costs nothing here.
 #pragma once

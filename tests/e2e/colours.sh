@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Colours that programs write for a terminal: drawn, and never part of the text.
 
 # reddish_box IMAGE: the bounding box (WxH+X+Y) of the clearly red pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours that programs name by number.
 #include <QColor>
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape sequences in inserted text: what stays visible and which styles it gets.
 #include <gtest/gtest.h>
 #include <ostream>

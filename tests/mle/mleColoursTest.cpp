@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coloured text in the control: the escape sequences stay out of the text, its styles stay with
 // the characters they were given to, and the colours are drawn.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours of a stream across the texts cut from it, as the view gets them.
 #include <gtest/gtest.h>
 #include <string>
