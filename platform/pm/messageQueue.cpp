@@ -184,6 +184,12 @@ bool MessageQueue::waitForRoom(std::chrono::milliseconds limit)
     return room;
 }
 
+bool MessageQueue::ownerArmed() const
+{
+    std::lock_guard guard(lock_);
+    return armed_;
+}
+
 std::size_t MessageQueue::waitingForRoom() const
 {
     std::lock_guard guard(lock_);

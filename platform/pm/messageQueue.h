@@ -53,6 +53,11 @@ public:
     bool waitForRoom(std::chrono::milliseconds limit);
     // How many threads sleep in waitForRoom now.
     std::size_t waitingForRoom() const;
+    // How many sent messages wait for the owner now.
+    std::size_t waitingSends() const { return waitingSends_.load(std::memory_order_acquire); }
+    // True once the owner has found nothing to take and waits for the next post or send, which
+    // must then wake it.
+    bool ownerArmed() const;
     // A thread other than the owner: blocks until the owner's procedure has returned, and
     // returns its result; 0 when the queue is closed before that.
     MRESULT send(const QMSG &msg);

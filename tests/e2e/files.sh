@@ -18,7 +18,7 @@ case_odd_objects_reported_followed_fifo_and_truncation() {
     "--unknown option:$w/directory--" "--unknown option:/dev/zero--" "through a named fifo"; do
     wait_text "$expected" 5
   done
-  sleep 0.5 # the listeners have skipped what was there
+  wait_until 10 follower_has_read "$SPID" "$w/log" || fail "the listener never skipped what the log held"
   echo "through the fifo" >"$w/fifo"
   wait_text "through the fifo"
   printf 'after truncation\n' >"$w/log"
@@ -53,7 +53,7 @@ case_tail_follows_a_rotated_log() {
   local log=$E2E_WORK/app.log
   echo "old content" >"$log"
   start_strimble -tail "$log"
-  sleep 0.5 # the listener has skipped what was there
+  wait_until 10 follower_has_read "$SPID" "$log" || fail "the listener never skipped what the log held"
   echo "before the rotation" >>"$log"
   wait_text "before the rotation"
   mv "$log" "$log.1"

@@ -126,6 +126,18 @@ not_running() {
   ! running "$1"
 }
 
+# follower_has_read PID FILE: a descriptor of the process on FILE stands at its end (its
+# position in /proc/PID/fdinfo): a -tail follower has read, or skipped, all it holds.
+follower_has_read() {
+  local fd size
+  size=$(stat -c %s "$2") || return 1
+  for fd in /proc/"$1"/fd/*; do
+    [ "$fd" -ef "$2" ] || continue
+    [ "$(awk '$1 == "pos:" { print $2 }' "/proc/$1/fdinfo/${fd##*/}" 2>/dev/null)" = "$size" ] && return 0
+  done
+  return 1
+}
+
 # wait_exit PID [SECONDS]: waits for the process to end; its exit code lands in EXIT_RC.
 wait_exit() {
   local pid=$1 limit=${2:-20}

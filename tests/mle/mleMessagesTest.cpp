@@ -174,12 +174,14 @@ TEST_F(MleTest, RefreshOffNestsAndHoldsBackPainting)
     send(MLM_ENABLEREFRESH);
     EXPECT_TRUE(pumpUntil([&] { return counter.paints > 0; }, 2000));
 
-    // Many inserts with refresh on still paint about once, not once per insert.
+    // Many inserts with refresh on still paint about once, not once per insert: once their
+    // paint has come and the events it left are handled, no other is on its way.
     counter.paints = 0;
     for (int i = 0; i < 200; ++i)
         insert("x\n");
-    pumpFor(100);
-    EXPECT_GE(counter.paints, 1);
+    EXPECT_TRUE(pumpUntil([&] { return counter.paints > 0; }, 2000));
+    pumpFor(0);
+    pumpFor(0);
     EXPECT_LE(counter.paints, 3);
     view->viewport()->removeEventFilter(&counter);
 }

@@ -146,8 +146,10 @@ TEST_F(MainQueue, EachSendersOrderIsKept)
 TEST_F(MainQueue, PostFromAnotherThreadWakesBlockedGetMsg)
 {
     std::atomic<bool> watchdogFired{false};
-    std::thread poster([this] {
-        std::this_thread::sleep_for(50ms);
+    std::atomic<bool> armedFirst{false};
+    const std::shared_ptr<pm::MessageQueue> queue = pm::currentQueue();
+    std::thread poster([&] {
+        armedFirst = waitUntil([&] { return queue->ownerArmed(); }, 10000);
         WinPostMsg(hwnd, UM_TEST, MPFROMLONG(5), nullptr);
     });
     // Only stops a hang: a Qt event ends the wait even if the post failed to.
@@ -161,6 +163,7 @@ TEST_F(MainQueue, PostFromAnotherThreadWakesBlockedGetMsg)
     QMSG msg{};
     EXPECT_TRUE(WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0));
     poster.join();
+    EXPECT_TRUE(armedFirst) << "the post came before WinGetMsg waited";
     EXPECT_FALSE(watchdogFired);
     EXPECT_EQ(msg.msg, UM_TEST);
     EXPECT_EQ(msg.hwnd, hwnd);
@@ -176,13 +179,17 @@ TEST_F(MainQueue, CrossThreadSendIsAnsweredBeforePostedMessages)
         posted = true;
         answer.set_value(LONGFROMMR(WinSendMsg(hwnd, UM_TEST, MPFROMLONG(21), nullptr)));
     });
-    while (!posted)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(100ms); // lets the sender get into WinSendMsg
+    std::future<LONG> answered = answer.get_future();
+    const std::shared_ptr<pm::MessageQueue> queue = pm::currentQueue();
+    const bool sendWaited = waitUntil([&] { return posted && queue->waitingSends() == 1; }, 10000);
     QMSG msg{};
-    ASSERT_TRUE(WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0));
+    const bool got = WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0);
+    // A sender that came too late is answered here, so that it never blocks the join.
+    pumpUntil([&] { return answered.wait_for(0ms) == std::future_status::ready; }, 10000);
     sender.join();
-    EXPECT_EQ(answer.get_future().get(), 42);
+    ASSERT_TRUE(got);
+    ASSERT_TRUE(sendWaited) << "the sender never got into WinSendMsg";
+    EXPECT_EQ(answered.get(), 42);
     ASSERT_EQ(received.size(), 1U);
     EXPECT_EQ(received[0].msg, UM_TEST);
     EXPECT_EQ(msg.msg, UM_OTHER);
@@ -281,12 +288,16 @@ TEST_F(MainQueue, DeleteLaterFromAProcedureHappensInTheLoop)
     QMSG msg{};
     ASSERT_TRUE(WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0));
     WinDispatchMsg(testHab(), &msg);
-    std::thread poster([this] {
-        std::this_thread::sleep_for(30ms);
+    const std::shared_ptr<pm::MessageQueue> queue = pm::currentQueue();
+    std::atomic<bool> armedFirst{false};
+    std::thread poster([&] {
+        armedFirst = waitUntil([&] { return queue->ownerArmed(); }, 10000);
         WinPostMsg(hwnd, UM_OTHER, nullptr, nullptr);
     });
-    ASSERT_TRUE(WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0));
+    const bool got = WinGetMsg(testHab(), &msg, NULLHANDLE, 0, 0);
     poster.join();
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(armedFirst) << "the post came before WinGetMsg waited";
     EXPECT_TRUE(doomedObject.isNull());
     delete doomedObject.data();
 }
@@ -312,11 +323,14 @@ TEST_F(MainQueue, InputIsHandledWhileAnotherThreadFloodsTheQueue)
     std::atomic<bool> stop{false};
     std::atomic<bool> timerFired{false};
     std::atomic<bool> gaveUp{false};
+    std::atomic<bool> full{false};
     const auto flood = [&] {
         const auto giveUp = std::chrono::steady_clock::now() + 10s; // stops a hang only
         while (!stop) {
-            if (!WinPostMsg(hwnd, UM_TEST, nullptr, nullptr))
+            if (!WinPostMsg(hwnd, UM_TEST, nullptr, nullptr)) {
+                full = true;
                 std::this_thread::sleep_for(1ms);
+            }
             if (std::chrono::steady_clock::now() > giveUp) {
                 gaveUp = true;
                 return;
@@ -324,7 +338,7 @@ TEST_F(MainQueue, InputIsHandledWhileAnotherThreadFloodsTheQueue)
         }
     };
     std::thread flooders[] = {std::thread(flood), std::thread(flood)};
-    std::this_thread::sleep_for(20ms); // the queue is full before the loop starts
+    const bool fullFirst = waitUntil([&] { return full.load(); }, 10000); // before the loop starts
     QTimer::singleShot(30, [&] {
         timerFired = true;
         QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
@@ -335,6 +349,7 @@ TEST_F(MainQueue, InputIsHandledWhileAnotherThreadFloodsTheQueue)
     stop = true;
     for (auto &flooder : flooders)
         flooder.join();
+    EXPECT_TRUE(fullFirst);
     EXPECT_FALSE(gaveUp) << "Qt's events waited for the flood to end";
     EXPECT_TRUE(timerFired);
     EXPECT_EQ(widget.keys, 1);

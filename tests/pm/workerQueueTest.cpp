@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#include "platform/pm/messageQueue.h"
 #include "platform/pm/window.h"
 #include "tests/support/pmTestSupport.h"
 
@@ -49,8 +50,11 @@ private:
 TEST(WorkerQueue, PostWakesBlockedGetMsgAndQuitEndsIt)
 {
     std::promise<std::vector<ULONG>> seen;
+    std::atomic<HMQ> queue{NULLHANDLE};
+    bool armedFirst = false;
     {
-        Worker worker([&](HAB hab, HMQ, HWND) {
+        Worker worker([&](HAB hab, HMQ hmq, HWND) {
+            queue = hmq;
             std::vector<ULONG> messages;
             QMSG msg{};
             while (WinGetMsg(hab, &msg, NULLHANDLE, 0, 0))
@@ -58,12 +62,18 @@ TEST(WorkerQueue, PostWakesBlockedGetMsgAndQuitEndsIt)
             messages.push_back(msg.msg);
             seen.set_value(messages);
         });
-        std::this_thread::sleep_for(30ms); // the worker is asleep in WinGetMsg
+        // Each post finds the worker asleep in WinGetMsg.
+        const auto asleep = [&] {
+            const std::shared_ptr<pm::MessageQueue> owner = pm::queueOfHandle(queue);
+            return owner && owner->ownerArmed();
+        };
+        armedFirst = waitUntil(asleep, 10000);
         ASSERT_TRUE(WinPostMsg(worker.hwnd, UM_TEST, nullptr, nullptr));
-        std::this_thread::sleep_for(30ms);
+        armedFirst = waitUntil(asleep, 10000) && armedFirst;
         ASSERT_TRUE(WinPostMsg(worker.hwnd, WM_QUIT, nullptr, nullptr));
     }
     EXPECT_EQ(seen.get_future().get(), (std::vector<ULONG>{UM_TEST, WM_QUIT}));
+    EXPECT_TRUE(armedFirst);
 }
 
 TEST(WorkerQueue, SendReturnsTheProcedureResultAndDefaultSizeIsFifty)
@@ -87,12 +97,12 @@ TEST(WorkerQueue, SendReturnsTheProcedureResultAndDefaultSizeIsFifty)
 TEST(WorkerQueue, DestroyingTheQueueReleasesABlockedSender)
 {
     std::atomic<bool> sending{false};
+    std::atomic<bool> sendWaited{false};
     std::future<MRESULT> result;
     {
         Worker worker([&](HAB, HMQ hmq, HWND) {
-            while (!sending)
-                std::this_thread::sleep_for(1ms);
-            std::this_thread::sleep_for(50ms);
+            const std::shared_ptr<pm::MessageQueue> queue = pm::queueOfHandle(hmq);
+            sendWaited = waitUntil([&] { return sending && queue->waitingSends() == 1; }, 10000);
             WinDestroyMsgQueue(hmq);
         });
         result = std::async(std::launch::async, [&] {
@@ -101,6 +111,7 @@ TEST(WorkerQueue, DestroyingTheQueueReleasesABlockedSender)
         });
     }
     ASSERT_EQ(result.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(sendWaited) << "the sender never got into WinSendMsg";
     EXPECT_EQ(result.get(), nullptr);
 }
 

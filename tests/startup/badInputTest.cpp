@@ -13,6 +13,7 @@
 
 #include "platform/mle/escapeSequences.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/support/followerState.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -190,7 +191,7 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     case Source::Tail: {
         const std::string log = makeFile("log", "what was there before\n");
         run({"-tail", log});
-        pumpFor(400); // the listener has skipped what was there
+        ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000)) << "the listener skips what was there";
         std::ofstream(log, std::ios::app | std::ios::binary) << bytes << tailMarker;
         ASSERT_TRUE(pumpUntil([] { return viewEnd(tailMarker.size()).ends_with(tailMarker.substr(1)); }, 60000))
             << viewEnd(200);

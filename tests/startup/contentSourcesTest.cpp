@@ -10,6 +10,7 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/support/followerState.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ TEST_F(ContentSourcesTest, TailFollowsWhatIsAppendedAfterTheStart)
     const std::string log = makeFile("log", "old line\n");
     run({"-tail", log});
     EXPECT_EQ(viewText(), "") << "a followed file counts as something to display";
-    pumpFor(500); // what the file holds when the listener gets there counts as old
+    // What the file holds when the listener gets there counts as old.
+    ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000));
     std::ofstream(log, std::ios::app) << "new line\n";
     EXPECT_TRUE(pumpUntil([] { return viewHolds("new line\n"); }, 5000));
     EXPECT_FALSE(viewHolds("old line"));

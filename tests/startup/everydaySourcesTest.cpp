@@ -14,6 +14,7 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/support/followerState.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -214,9 +215,11 @@ TEST_F(EverydaySourcesTest, TailFollowsATerminal)
     const auto type = [&](const std::string &line) { ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size())); };
 
     type("waiting before the start\n");
+    // The line reaches the terminal's input queue a moment after the write.
+    ASSERT_TRUE(waitUntil([&] { return !followerHasRead(slave); }, 10000));
     run({"-tail", slave});
     EXPECT_EQ(viewText(), "") << "no refusal, no banner";
-    pumpFor(500);
+    ASSERT_TRUE(pumpUntil([&] { return followerHasRead(slave); }, 10000)) << "what waited is skipped";
     type("typed after the start\n");
     EXPECT_TRUE(pumpUntil([] { return viewEnd(100).ends_with("typed after the start\n"); }, 10000)) << viewText();
     EXPECT_EQ(viewText(), "typed after the start\n");

@@ -17,6 +17,7 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/support/followerState.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -149,7 +150,7 @@ protected:
         FileObjectsTest::SetUp();
         log = makeFile("log", std::string(1000, 'o') + "\n");
         run({"-tail", log});
-        pumpFor(400); // what was there is skipped
+        ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000)) << "what was there is skipped";
     }
 
     bool shows(const std::string &line)

@@ -52,4 +52,15 @@ bool pumpUntil(const std::function<bool()> &done, int timeoutMs)
     }
 }
 
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 HWND createTestWindow(PFNWP proc) { return pm::createWindow("test", proc, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0); }

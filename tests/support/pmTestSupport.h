@@ -17,6 +17,9 @@ HAB testHab();
 void pumpFor(int ms);
 // Does the same until done() holds (true) or timeoutMs has passed (false).
 bool pumpUntil(const std::function<bool()> &done, int timeoutMs);
+// Waits, without handling any message, until done() holds (true) or timeoutMs has passed (false):
+// for a thread whose queue another thread runs.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // A window on the calling thread with the given procedure, under HWND_OBJECT, no widget.
 // Destroy it with WinDestroyWindow.
