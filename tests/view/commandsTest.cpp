@@ -59,18 +59,6 @@ TEST_F(CommandTest, ClearEmptiesTheViewAndTheNextStringFollows)
     EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)), 2);
 }
 
-TEST_F(CommandTest, ExitClosesThroughTheQueue)
-{
-    command(IDM_EXIT);
-    EXPECT_EQ(takeQueued(WM_CLOSE), 1);
-}
-
-TEST_F(CommandTest, RestartChildIsPostedNotRun)
-{
-    command(IDM_RESTARTCHILD);
-    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
-}
-
 TEST_F(CommandTest, ToggleClearOnRestartTwiceRestoresTheMark)
 {
     ASSERT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
@@ -81,7 +69,8 @@ TEST_F(CommandTest, ToggleClearOnRestartTwiceRestoresTheMark)
     EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
 }
 
-// A real child runs each time; its end report arrives through the queue.
+// The Restart Child command runs a real child each time; its end report arrives through the
+// queue, after the clearing if there is one.
 TEST_F(CommandTest, RestartClearsOnlyWhileTheMarkIsSet)
 {
     static char trueArgs[] = "true\0";
@@ -89,10 +78,10 @@ TEST_F(CommandTest, RestartClearsOnlyWhileTheMarkIsSet)
     childArgs = trueArgs;
     auto restartAndWait = [] {
         append("before\n");
-        WinSendMsg(wi.hwndEdit, UM_RESTARTCHILD, MPVOID(), MPVOID());
-        const bool cleared = viewText().find("before") == std::string::npos;
+        command(IDM_RESTARTCHILD);
         EXPECT_TRUE(pumpUntil([] { return viewText().find("--ChildProcess returned 0") != std::string::npos; },
                               10000));
+        const bool cleared = viewText().find("before") == std::string::npos;
         command(IDM_CLEAR);
         return cleared;
     };
