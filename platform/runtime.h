@@ -27,6 +27,9 @@ void lockStandardInput();
 int readStandardInputLocked(); // the next byte (0..255) while locked, or EOF
 void unlockStandardInput();
 
+// Rings the display's bell, from any thread.
+void ringBell();
+
 // From now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of ending the process,
 // so that a signalled program closes the normal way (its child's tree dies with it). Call on
 // the thread that owns hwnd, after its message queue exists.

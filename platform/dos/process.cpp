@@ -11,7 +11,6 @@
 #endif
 
 #include "platform/doscalls.h"
-#include "platform/pm/window.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -43,7 +42,7 @@ APIRET DosSleep(ULONG msec)
 
 APIRET DosBeep(ULONG, ULONG)
 {
-    pm::ringBell();
+    ringBell();
     return NO_ERROR;
 }
 

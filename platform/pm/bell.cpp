@@ -6,6 +6,7 @@
 
 #include "platform/pm/handles.h"
 #include "platform/pm/window.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -13,18 +14,18 @@ std::atomic<unsigned long> bells{0};
 
 } // namespace
 
-namespace pm {
-
 void ringBell()
 {
     bells.fetch_add(1, std::memory_order_relaxed);
-    if (!applicationReady())
+    if (!pm::applicationReady())
         return;
-    if (isQtThread())
+    if (pm::isQtThread())
         QApplication::beep();
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
 }
+
+namespace pm {
 
 unsigned long bellCount() { return bells.load(std::memory_order_relaxed); }
 
@@ -32,6 +33,6 @@ unsigned long bellCount() { return bells.load(std::memory_order_relaxed); }
 
 BOOL WinAlarm(HWND, ULONG)
 {
-    pm::ringBell();
+    ringBell();
     return TRUE;
 }

@@ -56,8 +56,6 @@ bool setWindowParent(HWND hwnd, HWND parent);
 void setLastError(const std::string &text);
 void setLastError(const char *text);
 
-// Rings the display's bell, from any thread.
-void ringBell();
 // Tests observe bells through this count.
 unsigned long bellCount();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/pm/window.h"
+#include "platform/runtime.h"
 #include "tests/support/pmTestSupport.h"
 
 extern char **environ;
@@ -138,7 +139,7 @@ TEST(Bell, RingsFromAnyThreadAndIsCounted)
     ensureMainQueue();
     const unsigned long before = pm::bellCount();
     EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_NOTE));
-    std::thread([] { pm::ringBell(); }).join();
+    std::thread([] { ringBell(); }).join();
     pumpFor(0);
     EXPECT_EQ(pm::bellCount(), before + 2);
 }
