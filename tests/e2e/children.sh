@@ -57,6 +57,7 @@ expect_tree_up() {
 }
 
 expect_nothing_left() {
+  # shellcheck disable=SC2016 # the inner shell expands it, for each process
   wait_until 20 none_marked "$MARK" ||
     fail "$1 after $2: still running: $(marked "$MARK" | xargs -r -I{} sh -c 'echo "{}: $(tr "\0" " " </proc/{}/cmdline)"' | head -5)"
 }

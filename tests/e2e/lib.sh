@@ -51,7 +51,8 @@ try_start_x() {
     3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB=$!
   wait_until 20 grep -q . "$fdfile" || return 1
-  export DISPLAY=":$(head -n1 "$fdfile")"
+  DISPLAY=":$(head -n1 "$fdfile")"
+  export DISPLAY
   wait_until 10 xprop -root >/dev/null 2>&1 || return 1
   openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
   E2E_WM=$!
@@ -234,13 +235,13 @@ count_is() {
   [ "$(window_count "$1")" -eq "$2" ]
 }
 
-# open_menu [SECONDS]: Alt+O opens the Options menu, a popup window of its own; false when no
-# popup shows up within the time (a missing menu is given a few seconds).
+# open_menu: Alt+O opens the Options menu, a popup window of its own; false when no popup shows
+# up within MENU_WAIT seconds (10; a missing menu is given a few).
 open_menu() {
   local before
   before=$(window_count "$SPID")
   key_to alt+o
-  wait_until "${1:-10}" count_is_above "$SPID" "$before"
+  wait_until "${MENU_WAIT:-10}" count_is_above "$SPID" "$before"
 }
 
 # menu_pick KEY: opens the Options menu and picks the item by its mnemonic.
@@ -253,6 +254,7 @@ menu_pick() {
 }
 
 # geometry WID: sets GX GY GW GH (client area, absolute) and FL FR FT FB (frame extents).
+# shellcheck disable=SC2034 # the cases read them
 geometry() {
   local info ext
   info=$(xwininfo -id "$1") || fail "xwininfo failed for $1"
@@ -288,6 +290,7 @@ image_mean() {
 # Process ids in the tree below PID (PID excluded), from /proc.
 descendants() {
   local pid=$1 child
+  # shellcheck disable=SC2013 # the files hold process ids separated by blanks
   for child in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do
     echo "$child"
     descendants "$child"

@@ -31,8 +31,8 @@ SCRIPT
   wait $! || fail "cannot append to the followed files"
   local last
   last=$(printf '%013d' "$n")
-  local shown="$w/shown" round
-  for round in $(seq 1 30); do
+  local shown="$w/shown" _
+  for _ in $(seq 1 30); do
     read_all "$shown"
     grep -qx "A $last" "$shown" && grep -qx "B $last" "$shown" && grep -qx -- "--STDIN closed--" "$shown" &&
       grep -qx -- "--ChildProcess returned 0" "$shown" && break

@@ -38,10 +38,10 @@ case_window_size_follows_the_window() {
   local rows_before cols_before rows_after cols_after
   read -r rows_before cols_before <<<"$before"
   read -r rows_after cols_after <<<"$after"
-  [ "$rows_after" -gt "$rows_before" ] && [ "$cols_after" -gt "$cols_before" ] ||
+  { [ "$rows_after" -gt "$rows_before" ] && [ "$cols_after" -gt "$cols_before" ]; } ||
     fail "the size went from $before to $after for a larger window"
   # A character cell of the default font is at least 5 by 8 pixels and at most 20 by 40.
-  [ "$cols_after" -ge 45 ] && [ "$cols_after" -le 180 ] && [ "$rows_after" -ge 15 ] && [ "$rows_after" -le 75 ] ||
+  { [ "$cols_after" -ge 45 ] && [ "$cols_after" -le 180 ] && [ "$rows_after" -ge 15 ] && [ "$rows_after" -le 75 ]; } ||
     fail "$after characters for a window of 900x600 pixels"
 }
 

@@ -113,6 +113,7 @@ lines_written() {
 
 case_following_survives_shrinking_window() {
   local written="$E2E_WORK/written"
+  # shellcheck disable=SC2016 # the child's shell expands them
   start_strimble -nomenu -geometry 700x500+10+10 -exec sh -c \
     'i=1; while [ $i -le 100 ]; do echo "line $i"; echo $i >>"$0"; i=$((i+1)); sleep 0.05; done' "$written"
   wait_until 20 lines_written "$written" 20 || fail "the child wrote no lines"
@@ -121,13 +122,14 @@ case_following_survives_shrinking_window() {
   wait_until 20 settled "$WID" || fail "the view never settled"
   local first
   first=$(first_visible_line)
-  [ "${first#line }" != "$first" ] && [ "${first#line }" -ge 90 ] ||
+  { [ "${first#line }" != "$first" ] && [ "${first#line }" -ge 90 ]; } ||
     fail "after shrinking, the view shows '$first' at the top instead of the last lines"
 }
 
 # The text copied must be the lines selected with Ctrl+A, none of those that came later.
 case_selection_survives_inserts() {
   local written="$E2E_WORK/written" copied="$E2E_WORK/copied" before
+  # shellcheck disable=SC2016 # the child's shell expands them
   start_strimble -nomenu -exec sh -c \
     'i=1; while :; do echo "Line $i"; echo $i >>"$0"; i=$((i+1)); sleep 0.1; done' "$written"
   wait_until 20 lines_written "$written" 5 || fail "the child wrote no lines"
@@ -141,7 +143,7 @@ case_selection_survives_inserts() {
   check_runs "$copied" Line >/dev/null || fail "copied text is not a run of lines: $(head -c 300 "$copied")"
   local count
   count=$(wc -l <"$copied")
-  [ "$count" -ge 5 ] && [ "$count" -le $((before + 2)) ] ||
+  { [ "$count" -ge 5 ] && [ "$count" -le $((before + 2)) ]; } ||
     fail "copied $count lines; $before had been written when Ctrl+A was pressed"
   [ "$(timeout 30 xclip -o -selection primary)" = "$(cat "$copied")" ] ||
     fail "the primary selection lost what was selected"

@@ -7,7 +7,8 @@ WAYLAND_BG=203040
 # plain background, no panel; sets WAYLAND_DISPLAY and XDG_RUNTIME_DIR for what follows.
 start_weston() {
   export XDG_RUNTIME_DIR="$E2E_WORK/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   printf '[core]\nidle-time=0\n[shell]\nbackground-color=0xff%s\npanel-position=none\nlocking=false\nanimation=none\nstartup-animation=none\n' \
     "$WAYLAND_BG" >"$E2E_WORK/weston.ini"
   # --debug lets a client take screenshots.
@@ -54,6 +55,7 @@ at_bottom_left() {
   near $((GY + GH)) $((E2E_SCREEN_H - 1)) || near $((GY + GH + FB)) $((E2E_SCREEN_H - 1))
 }
 
+# shellcheck disable=SC2016 # the child's shell expands it
 BLOCKS='for i in $(seq 12); do echo "████████████████████████ line $i"; done; exec sleep 600'
 
 case_wayland_only_shows_child_ends_on_sigterm() {

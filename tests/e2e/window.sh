@@ -13,7 +13,7 @@ case_title_and_menu() {
 
 case_nomenu_hides_menu_bar_f3_still_exits() {
   start_strimble -nomenu
-  ! open_menu 3 || fail "-nomenu still has an Options menu"
+  ! MENU_WAIT=3 open_menu || fail "-nomenu still has an Options menu"
   key_to F3
   expect_exit_zero "$SPID"
 }
@@ -66,11 +66,12 @@ case_no_display_reports_and_fails() {
 case_help_and_version_in_the_terminal() {
   local out="$E2E_WORK/terminal.log" rc=0
   env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" -bl --version >"$out" 2>&1 || rc=$?
-  [ "$rc" -eq 0 ] && grep -qx "strimble [0-9][0-9.]*" "$out" || fail "--version: exit code $rc, said: $(cat "$out")"
+  { [ "$rc" -eq 0 ] && grep -qx "strimble [0-9][0-9.]*" "$out"; } || fail "--version: exit code $rc, said: $(cat "$out")"
   env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" file --help >"$out" 2>/dev/null || rc=$?
-  [ "$rc" -eq 0 ] && grep -q "^Usage: strimble" "$out" && grep -q -- "-pty" "$out" ||
+  { [ "$rc" -eq 0 ] && grep -q "^Usage: strimble" "$out" && grep -q -- "-pty" "$out"; } ||
     fail "--help: exit code $rc, said: $(cat "$out")"
   # After -exec it is the child's, and a help form of the window's own stays in the window.
+  # shellcheck disable=SC2016 # the child's shell expands it
   start_strimble -exec sh -c 'echo "child got $1"' sh --help
   wait_text "child got --help"
   start_strimble -help

@@ -37,14 +37,14 @@ done
 root=$(mktemp -d /tmp/strimble-deb.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
-file "$root/usr/bin/strimble" | grep -q "stripped" && ! file "$root/usr/bin/strimble" | grep -q "not stripped" ||
+{ file "$root/usr/bin/strimble" | grep -q "stripped" && ! file "$root/usr/bin/strimble" | grep -q "not stripped"; } ||
   fail "the binary is not stripped"
 for size in 48 64 128; do
   [ "$(identify -format %wx%h "$root/usr/share/icons/hicolor/${size}x${size}/apps/strimble.png")" = "${size}x${size}" ] ||
     fail "the ${size}px icon has another size"
 done
-grep -qx 'Exec=strimble %F' "$root/usr/share/applications/strimble.desktop" &&
-  grep -q '^MimeType=.*text/plain;.*text/x-log;' "$root/usr/share/applications/strimble.desktop" ||
+{ grep -qx 'Exec=strimble %F' "$root/usr/share/applications/strimble.desktop" &&
+  grep -q '^MimeType=.*text/plain;.*text/x-log;' "$root/usr/share/applications/strimble.desktop"; } ||
   fail "the desktop entry does not open text and log files"
 desktop-file-validate "$root/usr/share/applications/strimble.desktop" || fail "desktop entry invalid"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.strimble.Strimble.metainfo.xml" ||

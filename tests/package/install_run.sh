@@ -7,8 +7,9 @@
 set -uo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-deb=$(ls "$build"/strimble_*.deb 2>/dev/null | head -n1)
-[ -n "$deb" ] || { echo "FAIL: no package in $build (deb_check.sh makes it)" >&2; exit 1; }
+debs=("$build"/strimble_*.deb)
+deb=${debs[0]}
+[ -f "$deb" ] || { echo "FAIL: no package in $build (deb_check.sh makes it)" >&2; exit 1; }
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: installing a package needs root" >&2
   exit 77
