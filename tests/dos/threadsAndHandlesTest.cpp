@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <semaphore>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -11,25 +12,47 @@
 
 #include "childHarness.h"
 #include "platform/runtime.h"
+#include "tests/support/pmTestSupport.h"
+#include "tests/support/threadState.h"
 
 namespace {
 
-void sleepThenMark(void *done)
+struct GatedWork {
+    std::binary_semaphore gate{0};
+    std::atomic<bool> done = false;
+};
+
+void workWhenLetThrough(void *param)
 {
-    DosSleep(100);
-    static_cast<std::atomic<bool> *>(done)->store(true);
+    auto *work = static_cast<GatedWork *>(param);
+    work->gate.acquire();
+    work->done = true;
 }
 
 TEST(Threads, WaitBlocksUntilTheThreadEndedAndIdsAreNeverReused)
 {
-    std::atomic<bool> firstDone = false, secondDone = false;
-    TID first = beginThread(sleepThenMark, 65536, &firstDone);
-    TID second = beginThread(sleepThenMark, 65536, &secondDone);
+    GatedWork firstWork, secondWork;
+    TID first = beginThread(workWhenLetThrough, 65536, &firstWork);
+    TID second = beginThread(workWhenLetThrough, 65536, &secondWork);
     EXPECT_GT(second, first);
-    ASSERT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR);
-    EXPECT_TRUE(firstDone);
+
+    std::atomic<pid_t> waiterId = 0;
+    std::atomic<bool> waitReturned = false;
+    std::thread waiter([&] {
+        waiterId = gettid();
+        EXPECT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR);
+        waitReturned = true;
+    });
+    // A wait that returned at once would end the waiter instead of putting it to sleep.
+    ASSERT_TRUE(waitUntil([&] { return waitReturned || (waiterId != 0 && threadIsBlocked(waiterId)); }, 10000));
+    EXPECT_FALSE(waitReturned) << "the wait returned while the thread was still running";
+    firstWork.gate.release();
+    waiter.join();
+    EXPECT_TRUE(firstWork.done);
+
+    secondWork.gate.release();
     ASSERT_EQ(DosWaitThread(&second, DCWW_WAIT), NO_ERROR);
-    EXPECT_TRUE(secondDone);
+    EXPECT_TRUE(secondWork.done);
     EXPECT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR); // ended: at once
     TID unknown = second + 1000;
     EXPECT_NE(DosWaitThread(&unknown, DCWW_WAIT), NO_ERROR);
@@ -136,8 +159,9 @@ TEST(Files, FifoNeverBlocks)
     unlink(fifo.c_str());
 }
 
-void readStandardInput(void *)
+void readStandardInput(void *readerId)
 {
+    *static_cast<std::atomic<pid_t> *>(readerId) = gettid();
     getc(stdin);
 }
 
@@ -149,8 +173,11 @@ TEST(StandardInput, CloseDoesNotWaitForABlockedReader)
         HFILE readEnd = 0, writeEnd = 0;
         DosCreatePipe(&readEnd, &writeEnd, 8192);
         dup2(static_cast<int>(readEnd), STDIN_FILENO); // its writer stays open: getc blocks
-        beginThread(readStandardInput, 65536, nullptr);
-        DosSleep(100);
+        std::atomic<pid_t> readerId = 0;
+        beginThread(readStandardInput, 65536, &readerId);
+        if (!waitUntil([&] { return readerId != 0 && threadIsBlocked(readerId); }, 10000)) {
+            DosExit(EXIT_PROCESS, 3); // the reader never blocked: nothing to test
+        }
         closeStandardInput();
         DosExit(EXIT_PROCESS, 7);
     }

@@ -18,6 +18,7 @@
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
+#include "tests/support/threadState.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -135,7 +136,9 @@ TEST_F(FileObjectsTest, TailOfAFifoShowsEachWritersLines)
     const std::string fifo = makeFifo();
     run({"-tail", fifo});
     EXPECT_EQ(viewText(), "");
-    pumpFor(400); // what a FIFO holds when the listener starts counts as old, like a file's
+    // What a FIFO holds when the listener starts counts as old, like a file's: the first writer
+    // comes once the listener has skipped it and pauses in its polling.
+    ASSERT_TRUE(pumpUntil(someThreadPauses, 10000)) << "the listener never polled";
     for (const std::string line : {"first writer\n", "second writer\n"}) {
         std::ofstream(fifo) << line; // opening waits for the listener's open end: it has one
         EXPECT_TRUE(pumpUntil([&] { return viewEndsWith(line); }, 10000)) << viewText();
