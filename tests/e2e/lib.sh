@@ -277,6 +277,14 @@ window_image() {
   import -window "$1" "$2" 2>/dev/null || fail "cannot capture window $1"
 }
 
+# settled WID: two pictures of the window taken a moment apart are the same.
+settled() {
+  window_image "$1" "$E2E_WORK/settle.1.png"
+  sleep 0.3
+  window_image "$1" "$E2E_WORK/settle.2.png"
+  [ "$(compare -metric AE "$E2E_WORK/settle.1.png" "$E2E_WORK/settle.2.png" null: 2>&1)" = 0 ]
+}
+
 # Standard deviation of a region of an image (0 for a single colour).
 region_spread() {
   identify -format '%[fx:standard_deviation]' "$1[$2]"

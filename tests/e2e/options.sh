@@ -90,7 +90,7 @@ case_font_changes_text_size() {
   for size in 8 28; do
     start_strimble -geometry 600x300+100+100 -font "$size.DejaVu Sans Mono" "$f"
     text_has "unknown option" && fail "-font's value was taken for a file"
-    sleep 0.5
+    wait_until 20 drawn "$WID" || fail "the window at $size points was never drawn and still"
     window_image "$WID" "$E2E_WORK/font$size.png"
     means+=("$(image_mean "$E2E_WORK/font$size.png")")
     key_to F3
@@ -100,11 +100,33 @@ case_font_changes_text_size() {
     fail "text at 28 points is not larger than at 8 (mean brightness ${means[*]})"
 }
 
+# drawn WID: the window has been drawn and stands still: its middle, where the view shows no
+# text, is one colour (no longer what the screen held before), and two pictures agree.
+drawn() {
+  settled "$1" || return 1
+  geometry "$1"
+  strip_blank "$E2E_WORK/settle.2.png" "40x40+$((GW / 2 - 20))+$((GH / 2 - 20))"
+}
+
+# Whether a strip of the window is one colour: blank view, not a scroll bar.
+strip_blank() {
+  awk -v s="$(region_spread "$1" "$2")" 'BEGIN { exit !(s < 0.01) }'
+}
+
 stacking_order() {
   local w
   for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
     printf '%d\n' "$w"
   done
+}
+
+# two_stacked W1 W2: the two windows, bottom to top.
+two_stacked() {
+  stacking_order | grep -x -e "$1" -e "$2" | tr '\n' ' '
+}
+
+stacked_below() {
+  [ "$(two_stacked "$1" "$2")" = "$1 $2 " ]
 }
 
 case_behind_below_and_inactive() {
@@ -113,17 +135,12 @@ case_behind_below_and_inactive() {
   activate "$front"
   start_strimble -behind
   local behind=$WID
-  sleep 0.5
+  # The window lowers itself once the window manager has framed it, so when it stands below,
+  # the window manager has taken every decision on showing it, the focus included.
+  wait_until 10 stacked_below "$behind" "$front" ||
+    fail "stacking bottom to top is '$(two_stacked "$behind" "$front")', front $front"
   is_active "$behind" && fail "-behind window was activated"
   is_active "$front" || fail "the window in front lost the focus"
-  local order
-  order=$(stacking_order | grep -nx -e "$front" -e "$behind" | cut -d: -f2 | tr '\n' ' ')
-  [ "$order" = "$behind $front " ] || fail "stacking bottom to top is '$order', front $front"
-}
-
-# Whether a strip of the window is one colour: blank view, not a scroll bar.
-strip_blank() {
-  awk -v s="$(region_spread "$1" "$2")" 'BEGIN { exit !(s < 0.01) }'
 }
 
 case_scroll_bar_options() {
@@ -135,7 +152,7 @@ case_scroll_bar_options() {
     [ "$flags" = none ] && flags=
     # shellcheck disable=SC2086
     start_strimble -nomenu -geometry 500x300+50+50 ${flags//,/ } "$f"
-    sleep 0.5
+    wait_until 20 drawn "$WID" || fail "${flags:-no options}: the window was never drawn and still"
     img="$E2E_WORK/bars.png"
     window_image "$WID" "$img"
     geometry "$WID"

@@ -99,14 +99,6 @@ case_file_shown_from_its_start() {
   [ "$first" = "line 1" ] || fail "the view starts at '$first', not at the file's first line"
 }
 
-# settled WID: two pictures of the window taken a moment apart are the same.
-settled() {
-  window_image "$1" "$E2E_WORK/settle.1.png"
-  sleep 0.3
-  window_image "$1" "$E2E_WORK/settle.2.png"
-  [ "$(compare -metric AE "$E2E_WORK/settle.1.png" "$E2E_WORK/settle.2.png" null: 2>&1)" = 0 ]
-}
-
 lines_written() {
   [ "$(wc -l <"$1" 2>/dev/null || echo 0)" -ge "$2" ]
 }
