@@ -10,7 +10,13 @@ function(strimble_gzip source output)
     COMMAND sh -c "gzip -9n -c '${source}' > '${output}'"
     DEPENDS ${source} VERBATIM)
 endfunction()
-strimble_gzip(${CMAKE_SOURCE_DIR}/docs/strimble.1 ${CMAKE_BINARY_DIR}/strimble.1.gz)
+# The manual (docs/strimble.txt) is written by hand; the man page is made from it.
+find_program(PYTHON3 python3 REQUIRED)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/strimble.1
+  COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/manpage.py ${CMAKE_SOURCE_DIR}/docs/strimble.txt
+    ${PROJECT_VERSION} ${CMAKE_BINARY_DIR}/strimble.1
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/manpage.py ${CMAKE_SOURCE_DIR}/docs/strimble.txt VERBATIM)
+strimble_gzip(${CMAKE_BINARY_DIR}/strimble.1 ${CMAKE_BINARY_DIR}/strimble.1.gz)
 strimble_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
 add_custom_target(strimble-compressed-docs ALL
   DEPENDS ${CMAKE_BINARY_DIR}/strimble.1.gz ${CMAKE_BINARY_DIR}/changelog.Debian.gz)

@@ -12,7 +12,7 @@ packages=(
   dpkg-dev file lintian appstream desktop-file-utils
   fonts-dejavu-core fontconfig procps python3
   clang libclang-rt-14-dev
-  clang-format shellcheck
+  clang-format shellcheck groff-base
 )
 
 missing=()

@@ -62,8 +62,8 @@ if [ "$mode" = address ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   ninja -C "$build" -j2
   # The package is built and checked by a packager's build of its own, and the sources' style
-  # is the same in every mode: the plain mode checks both.
-  selection=(-E '^(package|style)\.')
+  # and the man page are the same in every mode: the plain mode checks them.
+  selection=(-E '^(package|style|docs)\.')
 else
   programs=(test_pm test_dos test_sources test_startup)
   export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:second_deadlock_stack=1"
