@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/mle/escapeSequences.h"
+#include "sources/sources.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
 #include "tests/startup/leakCounts.h"
