@@ -81,7 +81,7 @@ void appendThroughControl(HWND mle)
     const double inserting = secondsSince(start);
     QApplication::processEvents();
     const auto painting = Clock::now();
-    pm::findWindow(mle)->widget->repaint();
+    pm::widgetOf(mle)->repaint();
     row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
 }
@@ -195,7 +195,7 @@ int main(int argc, char **argv)
     host.resize(800, 600);
     const HWND mle = pm::createMleWindow(&host, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT,
                                          MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY | WS_VISIBLE);
-    pm::findWindow(mle)->widget->setGeometry(0, 0, 800, 600);
+    pm::widgetOf(mle)->setGeometry(0, 0, 800, 600);
     host.show();
     QApplication::processEvents();
 

@@ -73,3 +73,14 @@ struct RESOURCE_TABLE {
 };
 
 extern const RESOURCE_TABLE programResources;
+
+// The data of the resource of this type and id, or null when the program carries none.
+inline const void *findProgramResource(ULONG type, ULONG id)
+{
+    for (ULONG i = 0; i < programResources.count; ++i) {
+        const RESOURCE &resource = programResources.entries[i];
+        if (resource.type == type && resource.id == id)
+            return resource.data;
+    }
+    return nullptr;
+}

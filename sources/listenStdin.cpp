@@ -9,13 +9,12 @@
 static const LONG longestLine = 65534; // then the byte that ends the line and the NUL
 // A NUL is stored as two characters: one of them may stand past the limit, and the byte that
 // ends the line may be one.
-static const ULONG lineSize = longestLine + 2 * (sizeof nulShownAs - 1) + 1;
+static const ULONG lineSize = longestLine + 2 * nulWidth + 1;
 
 static void store(PSZ text, LONG &currentCount, int c)
 {
     if (c == '\0') {
-        std::memcpy(text + currentCount, nulShownAs, sizeof nulShownAs - 1);
-        currentCount += LONG{sizeof nulShownAs - 1};
+        currentCount += storeNul(text + currentCount);
     } else {
         text[currentCount++] = static_cast<char>(c);
     }

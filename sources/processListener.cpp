@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
 #include <cstdio>
-#include <cstring>
 
 #include "sources/sources.h"
 
 static const ULONG chunkSize = 65536;
 static const LONG longestLine = 65534; // then the newline and the NUL
-static const LONG nulWidth = sizeof nulShownAs - 1;
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
 // faster than the view is held back by its full pipe.
@@ -114,8 +112,7 @@ void processListener(void *param)
                         handOver(hwndEdit, &colours, line, length);
                         length = 0;
                     }
-                    std::memcpy(line + length, nulShownAs, nulWidth);
-                    length += nulWidth;
+                    length += storeNul(line + length);
                 }
                 if (length == longestLine) {
                     handOver(hwndEdit, &colours, line, length);

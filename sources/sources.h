@@ -2,8 +2,22 @@
 // The reader threads that turn byte streams into lines for the text view.
 #pragma once
 
+#include <cstring>
+
 #include "platform/mle/escapeSequences.h"
 #include "startup/winInfo.h"
+
+// A text for the view ends at its first NUL, so a NUL byte of a file or stream travels as the
+// two characters the view shows for the other control bytes.
+constexpr char nulShownAs[] = "^@";
+constexpr LONG nulWidth = sizeof nulShownAs - 1;
+
+// Writes what the view shows for a NUL at `at`, without a terminator; returns nulWidth.
+inline LONG storeNul(char *at)
+{
+    std::memcpy(at, nulShownAs, nulWidth);
+    return nulWidth;
+}
 
 // Parameters of one stream listener; its creator owns the record (and the name) until the
 // listener has ended.

@@ -6,27 +6,6 @@
 #include "resources/resourceIds.h"
 #include "startup/postParseSteps.h"
 
-static void setChildTitle(LONG count, char *words[], HWND hwndFrame)
-{
-    size_t size = sizeof titlePrefix;
-    for (LONG w = 0; w < count; ++w) {
-        size += std::strlen(words[w]) + 1;
-    }
-    PSZ title = new char[size];
-    PSZ end = title;
-    std::memcpy(end, titlePrefix, sizeof titlePrefix - 1);
-    end += sizeof titlePrefix - 1;
-    for (LONG w = 0; w < count; ++w) {
-        size_t length = std::strlen(words[w]);
-        std::memcpy(end, words[w], length);
-        end += length;
-        *end++ = ' ';
-    }
-    *end = '\0';
-    WinSetWindowText(hwndFrame, title);
-    delete[] title;
-}
-
 // The program name, a NUL, the arguments encoded so that the process start recovers each
 // word exactly (blanks, quotes, empty words), joined by blanks, a NUL and one more NUL.
 static PSZ buildArgumentBlock(LONG count, char *words[])
@@ -48,7 +27,7 @@ static PSZ buildArgumentBlock(LONG count, char *words[])
 
 bool startChild(LONG count, char *words[], winInfo *pwi)
 {
-    setChildTitle(count, words, pwi->hwndFrame);
+    setFrameTitle(pwi->hwndFrame, count, words, " ");
     childName = words[0];
     childArgs = buildArgumentBlock(count, words);
 

@@ -2,21 +2,10 @@
 // Files named on the command line, shown once; an argument that opens as no file is reported
 // as an unknown option.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
-
-static void setFileTitle(PCSZ name, HWND hwndFrame)
-{
-    size_t length = std::strlen(name);
-    PSZ title = new char[length + sizeof titlePrefix];
-    std::memcpy(title, titlePrefix, sizeof titlePrefix - 1);
-    std::memcpy(title + sizeof titlePrefix - 1, name, length + 1);
-    WinSetWindowText(hwndFrame, title);
-    delete[] title;
-}
 
 // Up to size bytes of the file, and one more when the last of them is the CR of a CR LF,
 // so that no line end is split between two chunks.
@@ -46,8 +35,7 @@ static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ show
             continue;
         }
         if (chunk[i] == '\0') {
-            std::memcpy(shown + length, nulShownAs, sizeof nulShownAs - 1);
-            length += sizeof nulShownAs - 1;
+            length += storeNul(shown + length);
         } else {
             shown[length++] = chunk[i];
         }
@@ -72,7 +60,7 @@ bool displayFile(PSZ name, winInfo *pwi)
     }
 
     PSZ buffer = new char[chunkSize + 1];
-    PSZ shown = new char[(chunkSize + 1) * (sizeof nulShownAs - 1) + 1];
+    PSZ shown = new char[(chunkSize + 1) * nulWidth + 1];
     size_t count;
     streamColours colours{};
     while ((count = readChunk(file, buffer, chunkSize)) != 0) {
@@ -83,6 +71,6 @@ bool displayFile(PSZ name, winInfo *pwi)
     std::fclose(file);
 
     WinSendMsg(pwi->hwndEdit, MLM_SETSEL, MPVOID(), MPVOID());
-    setFileTitle(name, pwi->hwndFrame);
+    setFrameTitle(pwi->hwndFrame, 1, &name, "");
     return true;
 }

@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "platform/runtime.h"
-#include "resources/resourceIds.h"
 #include "startup/commandLine.h"
+#include "startup/mainWindow.h"
 #include "startup/texts.h"
-#include "view/dispatchEdit.h"
 
 // The order matters: the window goes before its queue, and the child's tree is killed last,
 // after the window system is gone, so that nothing can restart it meanwhile.
@@ -51,22 +50,13 @@ int main(int argc, char *argv[])
 
     dbgPreParseArgs(argc, argv, &wi);
 
-    ULONG flCreate = FCF_STANDARD;
-    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, WC_MLE, "Strimble", wi.mleScrollFlags | MLS_READONLY,
-                                   NULLHANDLE, ID_MAINFRAME, &wi.hwndEdit);
+    hwndFrame = createMainWindow(&wi);
     if (hwndFrame == NULLHANDLE) {
-        AbortDbg(hwndFrame, wi.hwndEdit, "createStd");
         // No window could ever close the loop (no display, typically): end as after a close,
         // but as a failure, so that whoever started Strimble learns that nothing was shown.
         shutDown(hwndFrame, hmq, 1);
     }
-    wi.hwndFrame = hwndFrame;
     closeOnTerminationSignals(wi.hwndEdit);
-
-    mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
-    if (mleWindowProc == nullptr) {
-        AbortDbg(hwndFrame, wi.hwndEdit, "subclass MLE");
-    }
 
     dbgPostParseArgs(argc, argv, &wi);
 

@@ -6,6 +6,8 @@
 #include "startup/winInfo.h"
 
 constexpr char titlePrefix[] = "Strimble: ";
+// Sets the frame's title to the prefix followed by the words, each followed by afterEach.
+void setFrameTitle(HWND hwndFrame, LONG count, const PCSZ words[], PCSZ afterEach);
 
 // Inserts at the view's insertion point, which then stands behind the text.
 void insertText(HWND hwndEdit, PCSZ text);

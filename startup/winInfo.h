@@ -42,9 +42,6 @@ extern PSZ infoText;
 // User messages of the text view.
 constexpr ULONG UM_RESTARTCHILD = WM_USER + 1; // 0x1001
 constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 heap text (new[]), owned by the view
-// A text for the view ends at its first NUL, so a NUL byte of a file or stream travels as the
-// two characters the view shows for the other control bytes.
-constexpr char nulShownAs[] = "^@";
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);

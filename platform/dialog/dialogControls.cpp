@@ -16,12 +16,6 @@ namespace {
 
 constexpr ULONG BUTTON_KIND_MASK = 0x000F;
 
-QWidget *widgetOf(HWND hwnd)
-{
-    auto window = findWindow(hwnd);
-    return window ? window->widget.data() : nullptr;
-}
-
 // Entry-field offsets count UTF-8 bytes; the widget counts UTF-16 units.
 int positionFromByteOffset(const QString &text, unsigned offset)
 {
@@ -32,7 +26,7 @@ int positionFromByteOffset(const QString &text, unsigned offset)
 
 MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    auto *edit = qobject_cast<QLineEdit *>(widgetOf(hwnd));
+    auto *edit = widgetOf<QLineEdit>(hwnd);
     if (!edit)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
@@ -53,7 +47,7 @@ MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    auto *button = qobject_cast<QAbstractButton *>(widgetOf(hwnd));
+    auto *button = widgetOf<QAbstractButton>(hwnd);
     if (!button)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {

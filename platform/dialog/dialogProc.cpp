@@ -23,9 +23,9 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM)
 // A modeless dialog has nobody waiting for its result: dismissing it only hides it.
 BOOL WinDismissDlg(HWND hwndDlg, ULONG)
 {
-    auto window = pm::findWindow(hwndDlg);
-    if (!window || !window->widget)
+    QWidget *dialog = pm::widgetOf(hwndDlg);
+    if (!dialog)
         return FALSE;
-    window->widget->hide();
+    dialog->hide();
     return TRUE;
 }

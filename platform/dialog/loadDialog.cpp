@@ -12,20 +12,10 @@
 
 namespace {
 
-const DLG_TEMPLATE *findDialogTemplate(ULONG idDlg)
-{
-    for (ULONG i = 0; i < programResources.count; ++i) {
-        const RESOURCE &resource = programResources.entries[i];
-        if (resource.type == RT_DIALOG && resource.id == idDlg)
-            return static_cast<const DLG_TEMPLATE *>(resource.data);
-    }
-    return nullptr;
-}
-
 QWidget *topLevelWidgetOf(HWND hwnd)
 {
-    auto window = pm::findWindow(hwnd);
-    return window && window->widget ? window->widget->window() : nullptr;
+    const QWidget *widget = pm::widgetOf(hwnd);
+    return widget ? widget->window() : nullptr;
 }
 
 HWND failLoad(const std::string &reason)
@@ -42,7 +32,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
         return failLoad("dialogs are loaded only on the window system's main thread");
     if (hmod != NULLHANDLE)
         return failLoad("no resource module " + std::to_string(hmod) + " loaded");
-    const DLG_TEMPLATE *dialogTemplate = findDialogTemplate(idDlg);
+    const auto *dialogTemplate = static_cast<const DLG_TEMPLATE *>(findProgramResource(RT_DIALOG, idDlg));
     if (!dialogTemplate)
         return failLoad("no dialog template " + std::to_string(idDlg) + " among the program's resources");
 
@@ -71,7 +61,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
             return failLoad("dialog template " + std::to_string(idDlg) + " holds a control of an unknown class");
         }
         if (item.style & WS_TABSTOP) {
-            tabStops.push_back(pm::findWindow(hwndControl)->widget);
+            tabStops.push_back(pm::widgetOf(hwndControl));
             if (firstTabStop == NULLHANDLE)
                 firstTabStop = hwndControl;
         }

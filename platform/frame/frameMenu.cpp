@@ -13,8 +13,7 @@ constexpr PCSZ menuClass = "#4";
 
 MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    const auto window = findWindow(hwnd);
-    auto *bar = window ? qobject_cast<FrameMenuBar *>(window->widget.data()) : nullptr;
+    auto *bar = widgetOf<FrameMenuBar>(hwnd);
     if (bar && msg == MM_QUERYITEMATTR) {
         USHORT attribute = 0;
         bar->queryAttribute(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, attribute);

@@ -20,11 +20,9 @@ QRect desktopRect()
 
 QWidget *placedWidget(HWND hwnd)
 {
-    const auto window = pm::findWindow(hwnd);
-    if (!window) {
-        pm::setLastError("invalid window handle: ");
+    const auto window = pm::knownWindow(hwnd);
+    if (!window)
         return nullptr;
-    }
     if (!window->widget) {
         pm::setLastError("window has no place of its own: ");
         return nullptr;
@@ -83,8 +81,8 @@ void applyZOrder(QWidget *widget, HWND behind)
         widget->lower();
         if (auto *frame = qobject_cast<pm::FrameWindow *>(widget))
             frame->lowerAgainWhenMapped();
-    } else if (const auto other = pm::findWindow(behind); other && other->widget) {
-        widget->stackUnder(other->widget.data());
+    } else if (QWidget *other = pm::widgetOf(behind)) {
+        widget->stackUnder(other);
     }
 }
 

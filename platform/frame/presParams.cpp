@@ -31,8 +31,8 @@ void setColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles
 
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
 {
-    const auto window = pm::findWindow(hwnd);
-    if (!window || !window->widget) {
+    QWidget *widget = pm::widgetOf(hwnd);
+    if (!widget) {
         pm::setLastError("invalid window handle: ");
         return FALSE;
     }
@@ -44,7 +44,6 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
         pm::setLastError("presentation parameter without a value: ");
         return FALSE;
     }
-    QWidget *widget = window->widget.data();
     switch (id) {
     case PP_FONTNAMESIZE: {
         const auto *text = static_cast<const char *>(pbParam);

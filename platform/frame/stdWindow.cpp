@@ -8,7 +8,6 @@
 #include "platform/frame/frameMenu.h"
 #include "platform/frame/frameWindow.h"
 #include "platform/frame/pointerIcon.h"
-#include "platform/frame/programResource.h"
 #include "platform/mle/mleWindow.h"
 #include "platform/pm/window.h"
 
@@ -22,12 +21,6 @@ constexpr PCSZ minMaxClass = "#4";
 constexpr int shellWidth = 800;
 constexpr int shellHeight = 560;
 
-pm::FrameWindow *frameWidget(HWND hwnd)
-{
-    const auto window = pm::findWindow(hwnd);
-    return window ? qobject_cast<pm::FrameWindow *>(window->widget.data()) : nullptr;
-}
-
 MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
@@ -37,7 +30,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return WinSendMsg(client, msg, mp1, mp2);
         break;
     case WM_UPDATEFRAME:
-        if (pm::FrameWindow *frame = frameWidget(hwnd))
+        if (pm::FrameWindow *frame = pm::widgetOf<pm::FrameWindow>(hwnd))
             frame->updateFrameControls();
         return nullptr;
     default:
@@ -87,23 +80,23 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 
     createDecorationWindows(frame, flags);
     if (flags & FCF_MENU) {
-        if (const auto *menu = static_cast<const MENU_TEMPLATE *>(pm::findProgramResource(RT_MENU, idResources)))
+        if (const auto *menu = static_cast<const MENU_TEMPLATE *>(findProgramResource(RT_MENU, idResources)))
             widget->setFrameMenuBar(pm::createMenuWindow(*menu, widget, frame));
     }
     if (flags & FCF_ACCELTABLE) {
         widget->setAccelerators(
-            static_cast<const ACCEL_TABLE *>(pm::findProgramResource(RT_ACCELTABLE, idResources)));
+            static_cast<const ACCEL_TABLE *>(findProgramResource(RT_ACCELTABLE, idResources)));
         pm::installAcceleratorTranslation();
     }
     if (flags & FCF_ICON) {
-        if (const auto *icon = static_cast<const POINTER_RESOURCE *>(pm::findProgramResource(RT_POINTER, idResources)))
+        if (const auto *icon = static_cast<const POINTER_RESOURCE *>(findProgramResource(RT_POINTER, idResources)))
             widget->setWindowIcon(pm::iconFromPointerResource(*icon));
     }
     if (mleClient) {
         const HWND client = pm::createMleWindow(widget, frame, frame, FID_CLIENT, styleClient);
-        if (const auto window = pm::findWindow(client)) {
-            widget->setCentralWidget(window->widget.data());
-            window->widget->setFocus(Qt::OtherFocusReason);
+        if (QWidget *view = pm::widgetOf(client)) {
+            widget->setCentralWidget(view);
+            view->setFocus(Qt::OtherFocusReason);
         }
         if (phwndClient)
             *phwndClient = client;

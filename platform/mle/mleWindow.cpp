@@ -23,8 +23,7 @@ MleView *viewOf(HWND hwnd)
     thread_local QPointer<MleView> last;
     if (last && last->pmHandle() == hwnd)
         return last;
-    const std::shared_ptr<Window> window = findWindow(hwnd);
-    MleView *view = window ? qobject_cast<MleView *>(window->widget.data()) : nullptr;
+    MleView *view = widgetOf<MleView>(hwnd);
     if (view)
         last = view;
     return view;

@@ -12,8 +12,8 @@ ULONG WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG, 
         return MBID_ERROR;
     }
     QWidget *ownerWidget = nullptr;
-    if (const auto owner = pm::findWindow(hwndOwner); owner && owner->widget)
-        ownerWidget = owner->widget->window();
+    if (const QWidget *owner = pm::widgetOf(hwndOwner))
+        ownerWidget = owner->window();
     const bool critical = (flStyle & MB_CUACRITICAL) == MB_CUACRITICAL;
     const bool cancelOnly = (flStyle & 0x000F) == MB_CANCEL;
     QMessageBox box(critical ? QMessageBox::Critical : QMessageBox::NoIcon,

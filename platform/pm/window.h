@@ -35,6 +35,16 @@ HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND par
                   ULONG style);
 // The record, or null for an unknown or destroyed handle. Safe from any thread.
 std::shared_ptr<Window> findWindow(HWND hwnd);
+// The same, recording "invalid window handle" as the calling thread's last error when null.
+std::shared_ptr<Window> knownWindow(HWND hwnd);
+// The window's widget as a T, or null for an unknown handle, a window without a widget or a
+// widget of another kind.
+template <typename T = QWidget>
+T *widgetOf(HWND hwnd)
+{
+    const std::shared_ptr<Window> window = findWindow(hwnd);
+    return window ? qobject_cast<T *>(window->widget.data()) : nullptr;
+}
 // Removes the record (the widget is the caller's to delete).
 void destroyWindowRecord(HWND hwnd);
 // Look-ups may be cached per thread while this count stays the same; removing a window or a

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::shared_ptr<pm::Window> knownWindow(HWND hwnd)
-{
-    auto window = pm::findWindow(hwnd);
-    if (!window)
-        pm::setLastError("invalid window handle: ");
-    return window;
-}
-
 // The window and all windows below it, parents before their children.
 void collectTree(HWND hwnd, std::vector<HWND> &tree)
 {
@@ -29,7 +21,7 @@ void collectTree(HWND hwnd, std::vector<HWND> &tree)
 
 BOOL WinDestroyWindow(HWND hwnd)
 {
-    const auto window = knownWindow(hwnd);
+    const auto window = pm::knownWindow(hwnd);
     if (!window)
         return FALSE;
     if (window->thread != std::this_thread::get_id()) {
@@ -41,8 +33,7 @@ BOOL WinDestroyWindow(HWND hwnd)
     std::vector<QPointer<QWidget>> widgets;
     for (const HWND member : tree) {
         WinSendMsg(member, WM_DESTROY, nullptr, nullptr);
-        if (const auto record = pm::findWindow(member))
-            widgets.push_back(record->widget);
+        widgets.emplace_back(pm::widgetOf(member));
     }
     for (const HWND member : tree)
         pm::destroyWindowRecord(member);
@@ -54,7 +45,7 @@ BOOL WinDestroyWindow(HWND hwnd)
 
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp)
 {
-    const auto window = knownWindow(hwnd);
+    const auto window = pm::knownWindow(hwnd);
     if (!window)
         return nullptr;
     return window->proc.exchange(pfnwp);
@@ -79,7 +70,7 @@ HWND WinQueryWindow(HWND hwnd, LONG cmd)
 {
     if (cmd != QW_PARENT && cmd != QW_OWNER)
         return NULLHANDLE;
-    if (!knownWindow(hwnd))
+    if (!pm::knownWindow(hwnd))
         return NULLHANDLE;
     return pm::windowRelative(hwnd, cmd == QW_OWNER);
 }
@@ -110,7 +101,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL)
 
 BOOL WinShowWindow(HWND hwnd, BOOL fShow)
 {
-    const auto window = knownWindow(hwnd);
+    const auto window = pm::knownWindow(hwnd);
     if (!window)
         return FALSE;
     if (window->widget)
@@ -122,13 +113,13 @@ BOOL WinIsWindow(HAB, HWND hwnd) { return pm::findWindow(hwnd) ? TRUE : FALSE; }
 
 BOOL WinIsWindowVisible(HWND hwnd)
 {
-    const auto window = pm::findWindow(hwnd);
-    return window && window->widget && window->widget->isVisible() ? TRUE : FALSE;
+    const QWidget *widget = pm::widgetOf(hwnd);
+    return widget && widget->isVisible() ? TRUE : FALSE;
 }
 
 BOOL WinSetFocus(HWND, HWND hwndFocus)
 {
-    const auto window = knownWindow(hwndFocus);
+    const auto window = pm::knownWindow(hwndFocus);
     if (!window)
         return FALSE;
     if (window->widget) {

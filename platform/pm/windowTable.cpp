@@ -89,6 +89,14 @@ std::shared_ptr<Window> findWindow(HWND hwnd)
     return found->second;
 }
 
+std::shared_ptr<Window> knownWindow(HWND hwnd)
+{
+    std::shared_ptr<Window> window = findWindow(hwnd);
+    if (!window)
+        setLastError("invalid window handle: ");
+    return window;
+}
+
 void destroyWindowRecord(HWND hwnd)
 {
     std::unique_lock guard(table().lock);

@@ -13,11 +13,9 @@ namespace {
 
 QWidget *textWidget(HWND hwnd)
 {
-    const auto window = pm::findWindow(hwnd);
-    if (!window) {
-        pm::setLastError("invalid window handle: ");
+    const auto window = pm::knownWindow(hwnd);
+    if (!window)
         return nullptr;
-    }
     if (!window->widget)
         pm::setLastError("window has no text: ");
     return window->widget.data();

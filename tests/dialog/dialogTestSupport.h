@@ -9,16 +9,9 @@
 #include "platform/pm/window.h"
 
 template <typename Widget = QWidget>
-Widget *widgetOf(HWND hwnd)
-{
-    const auto window = pm::findWindow(hwnd);
-    return window ? qobject_cast<Widget *>(window->widget.data()) : nullptr;
-}
-
-template <typename Widget = QWidget>
 Widget *dialogItem(HWND hwndDlg, ULONG id)
 {
-    return widgetOf<Widget>(WinWindowFromID(hwndDlg, id));
+    return pm::widgetOf<Widget>(WinWindowFromID(hwndDlg, id));
 }
 
 // Delivered like a key from the window system: an ignored key travels up to the dialog.

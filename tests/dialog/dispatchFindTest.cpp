@@ -34,7 +34,7 @@ protected:
         frame = new QWidget;
         wi.hwndEdit = pm::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
         ASSERT_NE(wi.hwndEdit, NULLHANDLE);
-        widgetOf(wi.hwndEdit)->resize(400, 300);
+        pm::widgetOf(wi.hwndEdit)->resize(400, 300);
         frame->resize(400, 300);
         frame->show();
         clearSavedSearch();
@@ -84,7 +84,7 @@ protected:
         caseBox->setChecked(caseSensitive);
         const HWND hwndSearch = WinWindowFromID(hwndDlg, DID_OK);
         WinSetFocus(HWND_DESKTOP, hwndSearch);
-        widgetOf<QAbstractButton>(hwndSearch)->click();
+        pm::widgetOf<QAbstractButton>(hwndSearch)->click();
     }
 
     QWidget *frame = nullptr;
@@ -199,7 +199,7 @@ TEST_F(SearchDialog, EscapeAndWindowCloseBehaveLikeClose)
         if (byEscape)
             pressKey(entry, Qt::Key_Escape);
         else
-            widgetOf(hwndDlg)->close();
+            pm::widgetOf(hwndDlg)->close();
         ASSERT_NE(wi.findText, nullptr);
         EXPECT_STREQ(wi.findText, byEscape ? "grüße" : "other");
         EXPECT_EQ(wi.findCaseMode, byEscape ? 1u : 0u);

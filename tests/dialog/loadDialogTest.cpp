@@ -52,7 +52,7 @@ protected:
         owner = pm::createWindow(WC_FRAME, WinDefWindowProc, ownerFrame, HWND_DESKTOP, HWND_DESKTOP, 1, 0);
         hwndDlg = WinLoadDlg(HWND_DESKTOP, owner, recordingProc, NULLHANDLE, IDD_SEARCH, &createParams);
         ASSERT_NE(hwndDlg, NULLHANDLE);
-        dialog = widgetOf<QDialog>(hwndDlg);
+        dialog = pm::widgetOf<QDialog>(hwndDlg);
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override

@@ -40,9 +40,9 @@ protected:
 
     pm::FrameWindow *frameWidget() const
     {
-        return qobject_cast<pm::FrameWindow *>(pm::findWindow(frame)->widget.data());
+        return pm::widgetOf<pm::FrameWindow>(frame);
     }
-    QWidget *clientWidget() const { return pm::findWindow(client)->widget.data(); }
+    QWidget *clientWidget() const { return pm::widgetOf(client); }
 
     // What the client saw of the messages it records, in order.
     static std::vector<ClientMessage> &received()

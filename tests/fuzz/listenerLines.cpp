@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     "a text is one non-empty line and its newline");
             require(text.size() - 1 <= longestLine, "no line longer than the limit");
             gathered.append(text, 0, text.size() - 1);
-            require(gathered.size() == line.size() || text.size() - 1 + (sizeof nulShownAs - 1) > longestLine,
+            require(gathered.size() == line.size() || text.size() - 1 + nulWidth > longestLine,
                     "a line is cut only where the next character would pass the limit");
         }
         require(gathered == line, "every byte but carriage returns arrives, in order");

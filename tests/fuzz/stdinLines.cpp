@@ -18,7 +18,6 @@
 namespace {
 
 const std::string closing = "\n--STDIN closed--\n";
-constexpr std::size_t nulWidth = sizeof nulShownAs - 1;
 
 std::string withoutCarriageReturns(std::string text)
 {

@@ -20,7 +20,7 @@ protected:
         ensureMainQueue();
         hwnd = pm::createMleWindow(nullptr, HWND_DESKTOP, HWND_DESKTOP, 7, MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY);
         ASSERT_NE(hwnd, NULLHANDLE);
-        view = qobject_cast<mle::MleView *>(pm::findWindow(hwnd)->widget.data());
+        view = pm::widgetOf<mle::MleView>(hwnd);
         ASSERT_NE(view, nullptr);
         view->show();
         view->resize(400, 300);

@@ -9,6 +9,7 @@
 
 #include "platform/runtime.h"
 #include "sources/sources.h"
+#include "tests/support/standardInput.h"
 #include "viewDouble.h"
 
 namespace {
@@ -73,18 +74,14 @@ TEST(Pressure, StandardInputReaderLosesNoLine)
     ViewDouble view;
     OrderCheck check;
     view.onText = [&](const char *text) { check.take(text); };
-    const int saved = dup(STDIN_FILENO);
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
-    clearerr(stdin);
-    std::thread writer(writeNumberedLines, ends[1]);
-    ASSERT_TRUE(runThreadPumping(view, listenStdin, 65536, view.pwi()));
-    writer.join();
-    dup2(saved, STDIN_FILENO);
-    close(saved);
-    clearerr(stdin);
+    {
+        const StandardInputFrom input(ends[0]);
+        std::thread writer(writeNumberedLines, ends[1]);
+        ASSERT_TRUE(runThreadPumping(view, listenStdin, 65536, view.pwi()));
+        writer.join();
+    }
     EXPECT_EQ(check.expected, lineCount + 1);
     EXPECT_EQ(check.wrong, 0);
     EXPECT_EQ(check.others, 2); // the empty text after the last newline, and the notice

@@ -1,50 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <thread>
 #include <unistd.h>
 
 #include "sources/sources.h"
+#include "tests/support/standardInput.h"
+#include "tests/support/writingThread.h"
 #include "viewDouble.h"
 
 namespace {
 
 const std::string notice = "\n--STDIN closed--\n";
-
-// For the test's duration standard input is the read end of a pipe that a thread fills
-// with the bytes and then closes.
-class StandardInputFrom {
-public:
-    explicit StandardInputFrom(const std::string &bytes)
-    {
-        int ends[2];
-        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        dup2(ends[0], STDIN_FILENO);
-        close(ends[0]);
-        clearerr(stdin);
-        writer = std::thread([bytes, writeEnd = ends[1]] {
-            for (size_t done = 0; done < bytes.size();) {
-                const ssize_t written = write(writeEnd, bytes.data() + done, bytes.size() - done);
-                if (written <= 0)
-                    break;
-                done += static_cast<size_t>(written);
-            }
-            close(writeEnd);
-        });
-    }
-    ~StandardInputFrom()
-    {
-        writer.join();
-        dup2(saved, STDIN_FILENO);
-        close(saved);
-        clearerr(stdin);
-    }
-
-private:
-    int saved = dup(STDIN_FILENO);
-    std::thread writer;
-};
 
 struct ReaderCase {
     const char *label;
@@ -59,8 +25,11 @@ class ReaderInput : public testing::TestWithParam<ReaderCase> {};
 TEST_P(ReaderInput, PostsTheseTextsThenTheNotice)
 {
     ViewDouble view;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     {
-        StandardInputFrom input(GetParam().bytes);
+        const StandardInputFrom input(ends[0]);
+        const WritingThread writer(ends[1], GetParam().bytes);
         ASSERT_TRUE(runThreadPumping(view, listenStdin, 65536, view.pwi()));
     }
     std::vector<std::string> expected = GetParam().texts;

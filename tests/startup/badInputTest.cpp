@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/mle/escapeSequences.h"
+#include "sources/sources.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
+#include "tests/support/standardInput.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -116,29 +118,6 @@ protected:
     }
 };
 
-// Standard input is, for the test, a file holding the bytes (the reader on a pipe has tests
-// of its own).
-class StandardInputFrom {
-public:
-    explicit StandardInputFrom(const std::string &path)
-    {
-        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        EXPECT_GE(file, 0);
-        dup2(file, STDIN_FILENO);
-        close(file);
-        clearerr(stdin);
-    }
-    ~StandardInputFrom()
-    {
-        dup2(saved, STDIN_FILENO);
-        close(saved);
-        clearerr(stdin);
-    }
-
-private:
-    int saved = dup(STDIN_FILENO);
-};
-
 // What a stream listener shows (followed file, child's output): every byte but carriage
 // returns, line ends and escape sequences, NULs as the view shows them, cut into non-empty lines of at most
 // 65534 bytes. Where a followed file is cut also depends on when the listener found its end.
@@ -160,7 +139,10 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     const auto &[input, source] = GetParam();
     const std::string bytes = input.make();
     const std::string path = makeFile("input", bytes);
-    const StandardInputFrom standardInput(source == Source::Stdin ? path : "/dev/null");
+    // Standard input is a file holding the bytes (the reader on a pipe has tests of its own).
+    const int inputFile = open(source == Source::Stdin ? path.c_str() : "/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inputFile, 0);
+    const StandardInputFrom standardInput(inputFile);
     const LeakCounts before;
     switch (source) {
     case Source::File:

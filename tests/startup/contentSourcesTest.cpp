@@ -11,6 +11,7 @@
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
+#include "tests/support/standardInput.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
 {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const int savedInput = dup(0);
-    dup2(fds[0], 0);
-    close(fds[0]);
-    clearerr(stdin);
+    const StandardInputFrom input(fds[0]);
 
     run({"-stdin", "-s", "-stdin", "-s", "-stdin", "-s", "-stdin", "-stdin"});
 
@@ -50,8 +48,6 @@ TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
         return count;
     };
     EXPECT_TRUE(pumpUntil([&] { return closedNotices() == 7; }, 10000)) << closedNotices();
-    dup2(savedInput, 0);
-    close(savedInput);
 }
 
 TEST_F(ContentSourcesTest, TailOfAMissingFileReportsThenTheBanner)

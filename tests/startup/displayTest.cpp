@@ -117,7 +117,7 @@ TEST_F(DisplayTest, ColoursGoOnAcrossChunksAndASequenceCutByAChunkEndStillActs)
     const std::string green(32768 - 5 - 2, 'g');
     run({makeFile("colours", "\x1b[32m" + green + "\x1b[31mred\x1b[0m\nplain\n")});
     EXPECT_EQ(viewText(), green + "red\nplain\n");
-    const auto *view = qobject_cast<mle::MleView *>(pm::findWindow(wi.hwndEdit)->widget.data());
+    const auto *view = pm::widgetOf<mle::MleView>(wi.hwndEdit);
     ASSERT_NE(view, nullptr);
     const auto runs = view->styles().in(0, view->model().length());
     ASSERT_EQ(runs.size(), 2u);

@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
+#include "tests/support/standardInput.h"
+#include "tests/support/writingThread.h"
 #include "tests/startup/leakCounts.h"
 
 namespace {
@@ -116,35 +117,6 @@ TEST_F(EverydaySourcesTest, FileWithCrLfLineEndsShowsLf)
     }
 }
 
-// A writer on a thread of its own: it may write more than a pipe holds, and a FIFO's open
-// waits for the reader.
-class Writer {
-public:
-    Writer(const std::string &path, std::string bytes)
-        : thread([path, bytes = std::move(bytes)] {
-              const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-              writeAll(fd, bytes);
-          })
-    {
-    }
-    Writer(int fd, std::string bytes) : thread([fd, bytes = std::move(bytes)] { writeAll(fd, bytes); }) {}
-    ~Writer() { thread.join(); }
-
-private:
-    static void writeAll(int fd, const std::string &bytes)
-    {
-        for (size_t done = 0; done < bytes.size();) {
-            const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-            if (put <= 0) {
-                break;
-            }
-            done += static_cast<size_t>(put);
-        }
-        close(fd);
-    }
-    std::thread thread;
-};
-
 // Pipes and FIFOs named as files are read to their end before start-up goes on; /dev/null
 // is an empty file.
 TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
@@ -156,7 +128,7 @@ TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
         const std::string name = "/dev/fd/" + std::to_string(ends[0]);
         {
-            const Writer writer(ends[1], text);
+            const WritingThread writer(ends[1], text);
             run({name});
         }
         close(ends[0]);
@@ -169,15 +141,11 @@ TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
         SCOPED_TRACE("/dev/stdin at the end of a pipeline");
         int ends[2];
         ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        const int savedInput = dup(STDIN_FILENO);
-        dup2(ends[0], STDIN_FILENO);
-        close(ends[0]);
         {
-            const Writer writer(ends[1], "from the pipeline\r\n");
+            const StandardInputFrom input(ends[0]);
+            const WritingThread writer(ends[1], "from the pipeline\r\n");
             run({"/dev/stdin"});
         }
-        dup2(savedInput, STDIN_FILENO);
-        close(savedInput);
         EXPECT_EQ(viewText(), "from the pipeline\n");
         TearDown();
         SetUp();
@@ -188,7 +156,7 @@ TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         files.push_back(fifo);
         {
-            const Writer writer(fifo, text);
+            const WritingThread writer(fifo, text);
             run({fifo});
         }
         EXPECT_EQ(viewText(), text);

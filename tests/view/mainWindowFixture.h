@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "resources/resourceIds.h"
+#include "startup/mainWindow.h"
 #include "startup/winInfo.h"
 #include "tests/support/pmTestSupport.h"
-#include "view/dispatchEdit.h"
 
 inline const winInfo pristineWindowState = wi;
 
@@ -45,13 +45,9 @@ protected:
     }
 
     // What main does before its second command-line pass.
-    void createMainWindow()
+    static void createMainWindow()
     {
-        ULONG flCreate = FCF_STANDARD;
-        wi.hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, WC_MLE, "Strimble",
-                                          wi.mleScrollFlags | MLS_READONLY, NULLHANDLE, ID_MAINFRAME, &wi.hwndEdit);
-        ASSERT_NE(wi.hwndFrame, NULLHANDLE);
-        mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
+        ASSERT_NE(::createMainWindow(&wi), NULLHANDLE);
         ASSERT_NE(mleWindowProc, nullptr);
     }
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "startup/winInfo.h"
+#include "sources/sources.h"
 #include "tests/fuzz/support/require.h"
 
 constexpr std::size_t longestLine = 65534; // the most bytes of its own a line holds
