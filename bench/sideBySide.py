@@ -432,6 +432,8 @@ class Bench:
             for peer in ("strimble", "xterm", "urxvt", "zenity"):
                 if peer == "strimble" or shutil.which(peer):
                     self.start_up(peer)
+            if self.args.only_startup:
+                continue
             for name, body in CHILDREN.items():
                 self.ingest_exec(name, body)
                 self.ingest_stdin(name, body)
@@ -442,7 +444,7 @@ class Bench:
             self.latency_exec()
             self.latency_tail()
             self.exit_under_flood()
-        if self.args.scale:
+        if self.args.scale and not self.args.only_startup:
             print("scale (one run)", file=sys.stderr, flush=True)
             self.scale_stdin()
             self.scale_file()
@@ -465,6 +467,7 @@ def main():
     parser.add_argument("--tail-lines", type=int, default=30)
     parser.add_argument("--scale", action="store_true", help="also 10M lines and a 1 GB file, once")
     parser.add_argument("--scale-timeout", type=float, default=300)
+    parser.add_argument("--only-startup", action="store_true", help="only the start-up row, --runs times")
     parser.add_argument("--json", required=True)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, stop_all)

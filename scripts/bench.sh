@@ -5,10 +5,13 @@
 # benchmark, prints the table and puts it into docs/PERFORMANCE.md. About twenty minutes.
 #   scripts/bench.sh            BUILD_DIR=... RUNS=3 PEER_TIMEOUT=40 SCALE=1 to change the defaults
 #                               (SCALE=0 leaves out the 10M-line and 1 GB runs)
+#   STARTUP_ONLY=1 scripts/bench.sh   only the start-up row, RUNS=20 rounds by default; prints its
+#                               medians and leaves docs/PERFORMANCE.md alone (about a minute)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-runs=${RUNS:-3}
+startupOnly=${STARTUP_ONLY:-0}
+if [ "$startupOnly" = 1 ]; then runs=${RUNS:-20}; else runs=${RUNS:-3}; fi
 peerTimeout=${PEER_TIMEOUT:-40}
 scale=${SCALE:-1}
 
@@ -25,7 +28,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-ninja -C "$build" -j2 strimble strimble-reaper bench_text_model >/dev/null
+if [ "$startupOnly" = 1 ]; then
+  ninja -C "$build" -j2 strimble strimble-reaper >/dev/null
+else
+  ninja -C "$build" -j2 strimble strimble-reaper bench_text_model >/dev/null
+fi
 
 work=$(mktemp -d /tmp/strimble-bench.XXXXXX)
 pids=()
@@ -47,13 +54,23 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-echo "side by side on $DISPLAY, $runs rounds (a few minutes)" >&2
-scaleFlag=()
-[ "$scale" = 1 ] && scaleFlag=(--scale)
+echo "side by side on $DISPLAY, $runs rounds" >&2
+flags=()
+[ "$scale" = 1 ] && flags=(--scale)
+[ "$startupOnly" = 1 ] && flags=(--only-startup)
 python3 "$root/bench/sideBySide.py" --strimble "$build/bin/strimble" --runs "$runs" \
-  --timeout "$peerTimeout" "${scaleFlag[@]}" --json "$work/figures.json" &
+  --timeout "$peerTimeout" "${flags[@]}" --json "$work/figures.json" &
 pids+=($!)
 wait "${pids[-1]}"
+
+if [ "$startupOnly" = 1 ]; then
+  python3 -c 'import json, sys
+raw = json.load(open(sys.argv[1]))
+print("start-up, exec to window mapped, median of %d (ms); load average %.1f and %.1f" % (raw["runs"], *raw["load"]))
+for measure, value in raw["figures"].items():
+    print("  %-22s %s" % (measure.replace(" start-up ms", ""), "none" if value is None else "%.0f" % value))' "$work/figures.json"
+  exit 0
+fi
 
 echo "text model" >&2
 "$build/bin/bench_text_model" >"$work/textModel.txt"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pm/fontConfigurationWarmUp.h"
 #include "platform/pm/handles.h"
 #include "platform/pm/window.h"
 
@@ -86,9 +87,15 @@ bool openPlatform()
 {
     choosePlatforms();
     const QtMessageHandler previous = qInstallMessageHandler(collectFailure);
-    // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher) until
-    // the process ends, which follows WinTerminate directly.
-    auto *application = new QApplication(applicationArgc, applicationArgv);
+    QApplication *application = nullptr;
+    {
+        // Reading the font configuration costs about as much as Qt's connection to the display;
+        // both are needed before the first window, neither needs the other.
+        const pm::FontConfigurationWarmUp fonts;
+        // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher)
+        // until the process ends, which follows WinTerminate directly.
+        application = new QApplication(applicationArgc, applicationArgv);
+    }
     qInstallMessageHandler(previous);
     if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
         delete application;
