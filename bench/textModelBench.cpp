@@ -183,6 +183,24 @@ void paintTable(HWND mle, QWidget &host)
     paints("paint 40 lines of 1 MB, scrolled to their end");
 }
 
+// The search the Search dialog starts from the top of the text for a pattern only the last line
+// holds, through the text control as the dialog sends it; the match is selected, not painted.
+void searchesForTheLastLine(HWND mle, const char *text)
+{
+    for (bool caseSensitive : {false, true}) {
+        char last[] = "last";
+        MLE_SEARCHDATA data{28, last, nullptr, 4, 0, 0, -1, 0};
+        const ULONG flags = MLFSEARCH_SELECTMATCH | (caseSensitive ? MLFSEARCH_CASESENSITIVE : 0);
+        const auto start = Clock::now();
+        const bool found = LONGFROMMR(WinSendMsg(mle, MLM_SEARCH, MPFROMLONG(flags), MPFROMP(&data))) != 0;
+        const double ms = secondsSince(start) * 1e3;
+        char what[96];
+        std::snprintf(what, sizeof what, "search %s for its last line, %s", text,
+                      caseSensitive ? "case-sensitive" : "folding case");
+        row(what, ms, found ? "ms" : "ms MISS", "< 100 ms with its paint");
+    }
+}
+
 // Paint time of a full screen freshly scrolled to the middle and to the end of texts as large as
 // the scale runs show: 10M short lines (as `seq` writes them) and 1 GiB of 80-byte lines. Each
 // sample scrolls to another screen first, so that nothing of the previous paint is reused.
@@ -237,8 +255,10 @@ void scaleTable(HWND mle, QWidget &host)
     middleAndEnd("10M short lines");
     clear();
     const std::string line = std::string(79, '0') + '\n';
-    fill([&](std::string &block, long long) { block += line; }, (1LL << 30) / 80);
+    const long long fileLines = (1LL << 30) / 80;
+    fill([&](std::string &block, long long n) { block += n < fileLines ? line : "last" + line.substr(4); }, fileLines);
     middleAndEnd("1 GB of 80-byte lines");
+    searchesForTheLastLine(mle, "1 GB");
     clear();
 }
 
