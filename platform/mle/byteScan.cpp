@@ -3,57 +3,25 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace mle {
-
-namespace {
-
-#if defined(__SSE2__)
-// Bit i set where byte i of the 16 at p is a or b.
-unsigned maskOfEither(const char *p, __m128i a, __m128i b)
-{
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b))));
-}
-#endif
-
-} // namespace
 
 const char *findEitherByte(const char *from, const char *end, unsigned char a, unsigned char b)
 {
-    if (from >= end)
-        return nullptr;
-    if (a == b)
-        return static_cast<const char *>(std::memchr(from, a, static_cast<std::size_t>(end - from)));
-#if defined(__SSE2__)
-    const __m128i wantedA = _mm_set1_epi8(static_cast<char>(a));
-    const __m128i wantedB = _mm_set1_epi8(static_cast<char>(b));
-    // Four blocks a round with one test of their union: a hit is rare, the loads are what counts.
-    for (; end - from >= 64; from += 64) {
-        const __m128i bytes0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 16));
-        const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 32));
-        const __m128i bytes3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 48));
-        const __m128i hits = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes0, wantedA), _mm_cmpeq_epi8(bytes0, wantedB)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes1, wantedA), _mm_cmpeq_epi8(bytes1, wantedB))),
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes2, wantedA), _mm_cmpeq_epi8(bytes2, wantedB)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes3, wantedA), _mm_cmpeq_epi8(bytes3, wantedB))));
-        if (_mm_movemask_epi8(hits) != 0)
-            break; // the blocks below find the first of them
-    }
-    for (; end - from >= 16; from += 16) {
-        if (const unsigned mask = maskOfEither(from, wantedA, wantedB))
-            return from + __builtin_ctz(mask);
-    }
-#endif
-    for (; from < end; ++from) {
-        const auto byte = static_cast<unsigned char>(*from);
-        if (byte == a || byte == b)
-            return from;
+    // Two memchr over a block small enough to stay in the first-level cache: the text comes from
+    // memory once, through libc's memchr, which the hand-written vector loops tried here did not
+    // match, and the second scan reads the cache. A hit of a bounds the scan for b.
+    constexpr std::ptrdiff_t block = 4096;
+    while (from < end) {
+        const char *stop = end - from > block ? from + block : end;
+        const auto *hitA = static_cast<const char *>(std::memchr(from, a, static_cast<std::size_t>(stop - from)));
+        const char *limit = hitA ? hitA : stop;
+        if (a != b) {
+            if (const auto *hitB = static_cast<const char *>(std::memchr(from, b, static_cast<std::size_t>(limit - from))))
+                return hitB;
+        }
+        if (hitA)
+            return hitA;
+        from = stop;
     }
     return nullptr;
 }
