@@ -5,25 +5,40 @@
 
 namespace mle {
 
-const char *findEitherByte(const char *from, const char *end, unsigned char a, unsigned char b)
+namespace {
+// A page: well inside any first-level data cache.
+constexpr std::ptrdiff_t scanBlock = 4096;
+} // namespace
+
+EitherByteScan::EitherByteScan(const char *from, const char *end, unsigned char a, unsigned char b)
+    : blockEnd_(from), end_(end), a_(a), b_(b)
 {
-    // Two memchr over a block small enough to stay in the first-level cache: the text comes from
-    // memory once, through libc's memchr, which the hand-written vector loops tried here did not
-    // match, and the second scan reads the cache. A hit of a bounds the scan for b.
-    constexpr std::ptrdiff_t block = 4096;
-    while (from < end) {
-        const char *stop = end - from > block ? from + block : end;
-        const auto *hitA = static_cast<const char *>(std::memchr(from, a, static_cast<std::size_t>(stop - from)));
-        const char *limit = hitA ? hitA : stop;
-        if (a != b) {
-            if (const auto *hitB = static_cast<const char *>(std::memchr(from, b, static_cast<std::size_t>(limit - from))))
-                return hitB;
-        }
-        if (hitA)
-            return hitA;
-        from = stop;
+}
+
+const char *EitherByteScan::after(const char *from, unsigned char byte) const
+{
+    return from < blockEnd_ ? static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(blockEnd_ - from)))
+                            : nullptr;
+}
+
+const char *EitherByteScan::next()
+{
+    while (nextA_ == nullptr && nextB_ == nullptr) {
+        if (blockEnd_ >= end_)
+            return nullptr;
+        const char *from = blockEnd_;
+        blockEnd_ = end_ - from > scanBlock ? from + scanBlock : end_;
+        nextA_ = after(from, a_);
+        nextB_ = a_ == b_ ? nullptr : after(from, b_);
     }
-    return nullptr;
+    if (nextB_ == nullptr || (nextA_ != nullptr && nextA_ < nextB_)) {
+        const char *place = nextA_;
+        nextA_ = after(place + 1, a_);
+        return place;
+    }
+    const char *place = nextB_;
+    nextB_ = after(place + 1, b_);
+    return place;
 }
 
 const char *findBytes(const char *from, const char *end, std::string_view pattern)

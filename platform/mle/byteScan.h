@@ -8,8 +8,26 @@
 
 namespace mle {
 
-// The first byte in [from, end) that is either a or b (they may be equal), or nullptr.
-const char *findEitherByte(const char *from, const char *end, unsigned char a, unsigned char b);
+// The places of either of two bytes (they may be equal) in [from, end), in order. Each byte's next
+// place is found by libc's memchr over blocks small enough to stay in the first-level cache: the
+// text comes from memory once, the second byte's scan reads the cache, and each byte's scan goes
+// on from its own last place, so a place costs one memchr however often the bytes occur.
+class EitherByteScan {
+public:
+    EitherByteScan(const char *from, const char *end, unsigned char a, unsigned char b);
+    // The next place, or nullptr after the last.
+    const char *next();
+
+private:
+    const char *after(const char *from, unsigned char byte) const;
+
+    const char *blockEnd_;
+    const char *const end_;
+    const unsigned char a_;
+    const unsigned char b_;
+    const char *nextA_ = nullptr; // in the current block, or nullptr
+    const char *nextB_ = nullptr;
+};
 
 // The first occurrence of pattern (not empty) lying wholly in [from, end), or nullptr.
 const char *findBytes(const char *from, const char *end, std::string_view pattern);

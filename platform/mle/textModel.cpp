@@ -467,8 +467,8 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
         const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
         const char *data = bytes.data();
         const char *end = data + (std::min(chunkEnd, lastStart + 1) - chunkBegin);
-        for (const char *candidate = findEitherByte(data + (from - chunkBegin), end, first, other); candidate;
-             candidate = findEitherByte(candidate + 1, end, first, other)) {
+        EitherByteScan candidates(data + (from - chunkBegin), end, first, other);
+        while (const char *candidate = candidates.next()) {
             const Offset at = chunkBegin + (candidate - data);
             const unsigned char previous = candidate > data ? static_cast<unsigned char>(candidate[-1])
                                                             : (at > 0 ? byteAt(at - 1) : 0);
