@@ -15,30 +15,17 @@ EitherByteScan::EitherByteScan(const char *from, const char *end, unsigned char 
 {
 }
 
-const char *EitherByteScan::after(const char *from, unsigned char byte) const
-{
-    return from < blockEnd_ ? static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(blockEnd_ - from)))
-                            : nullptr;
-}
-
-const char *EitherByteScan::next()
+bool EitherByteScan::nextBlock()
 {
     while (nextA_ == nullptr && nextB_ == nullptr) {
         if (blockEnd_ >= end_)
-            return nullptr;
+            return false;
         const char *from = blockEnd_;
         blockEnd_ = end_ - from > scanBlock ? from + scanBlock : end_;
         nextA_ = after(from, a_);
         nextB_ = a_ == b_ ? nullptr : after(from, b_);
     }
-    if (nextB_ == nullptr || (nextA_ != nullptr && nextA_ < nextB_)) {
-        const char *place = nextA_;
-        nextA_ = after(place + 1, a_);
-        return place;
-    }
-    const char *place = nextB_;
-    nextB_ = after(place + 1, b_);
-    return place;
+    return true;
 }
 
 const char *findBytes(const char *from, const char *end, std::string_view pattern)

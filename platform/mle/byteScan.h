@@ -4,6 +4,7 @@
 // answer within a frame or two.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 namespace mle {
@@ -15,11 +16,25 @@ namespace mle {
 class EitherByteScan {
 public:
     EitherByteScan(const char *from, const char *end, unsigned char a, unsigned char b);
-    // The next place, or nullptr after the last.
-    const char *next();
+    // The next place, or nullptr after the last. Inline: it runs once per candidate.
+    const char *next()
+    {
+        if (nextA_ == nullptr && nextB_ == nullptr && !nextBlock())
+            return nullptr;
+        const bool takeA = nextB_ == nullptr || (nextA_ != nullptr && nextA_ < nextB_);
+        const char *place = takeA ? nextA_ : nextB_;
+        (takeA ? nextA_ : nextB_) = after(place + 1, takeA ? a_ : b_);
+        return place;
+    }
 
 private:
-    const char *after(const char *from, unsigned char byte) const;
+    // Moves to the next block holding either byte; false at the end.
+    bool nextBlock();
+    const char *after(const char *from, unsigned char byte) const
+    {
+        return from < blockEnd_ ? static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(blockEnd_ - from)))
+                                : nullptr;
+    }
 
     const char *blockEnd_;
     const char *const end_;
