@@ -135,6 +135,11 @@ def main():
         for what, value in paints:
             figures[what] = float(value)
             row("scale: %s (ms)" % what, what, "<= one frame (16.7 ms)", 16.7, 2)
+        # The text control's part of the dialog's search above, without the dialog and the paint.
+        searches = re.findall(r"^(search 1 GB for its last line, [^\n]*?)\s+([0-9.]+)\s+ms", text_model, re.M)
+        for what, value in searches:
+            figures[what] = float(value)
+            row("scale: %s (ms)" % what, what, "", None, 1)
 
     header = ["Measure", "Strimble"] + list(PEERS) + ["Target", "Met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
