@@ -375,10 +375,16 @@ class Bench:
         proc = self.strimble(["-stdin"], log, stdin=writer.stdout)
         writer.stdout.close()
         # The reader's closing report may come in the same batch as the last line.
-        shown = log.wait_for_line((str(SCALE_LINES), "--STDIN closed--"), self.args.scale_timeout)
+        last = (str(SCALE_LINES), "--STDIN closed--")
+        shown = log.wait_for_line(last, self.args.scale_timeout)
         self.note("scale 10M stdin to last line shown", shown and (shown - start) / 1e9)
         if shown:
             self.note("scale 10M stdin RSS MB", resident_mb(proc.pid))
+            log.wait_settled(0.3, 5)
+            self.key_to_paint(log, "Home", None)
+            log.wait_settled(0.3, 5)
+            # Only the last line has eight digits.
+            self.note("scale 10M stdin search for the last line ms", self.search_to_paint(log, str(SCALE_LINES), last))
         stop(proc)
         stop(writer)
 
@@ -403,24 +409,42 @@ class Bench:
         self.note("scale 1 GB file to shown", shown and (shown - start) / 1e9)
         if shown:
             self.note("scale 1 GB file RSS per text MB", resident_mb(proc.pid) / text_mb)
-            for key, measure, text in (("End", "Ctrl+End", "last" + "0" * 75), ("Home", "Ctrl+Home", None)):
+            last = "last" + "0" * 75
+            for key, measure, text in (("End", "Ctrl+End", last), ("Home", "Ctrl+Home", None)):
                 self.note("scale 1 GB file %s to paint ms" % measure, self.key_to_paint(log, key, text))
                 log.wait_settled(0.3, 5)
+            self.note("scale 1 GB file search for the last line ms", self.search_to_paint(log, "last", (last,)))
         stop(proc)
         os.remove(big)
 
-    def key_to_paint(self, log, key, text):
-        """From a Ctrl+key to the first paint after it (whose last visible line is text, if given)."""
+    def key_to_paint(self, log, key, text, modifier="Control_L"):
+        """From a key (held with the modifier) to the first paint after it (whose last visible
+        line is text, or one of the texts, if given)."""
+        texts = (text,) if isinstance(text, str) else text
         before = len(log.entries())
         pressed = time.time_ns()
-        self.display.press(key, "Control_L")
+        self.display.press(key, modifier)
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
             for stamp, shown in log.entries()[before:]:
-                if text is None or shown == text:
+                if texts is None or shown in texts:
                     return (stamp - pressed) / 1e6
             time.sleep(0.005)
         return None
+
+    def search_to_paint(self, log, needle, texts):
+        """The Search dialog's find from the top of the text (the caret stands there): Ctrl+F
+        opens the dialog, the needle is typed into its field key by key, and the figure runs
+        from the Return that presses its default button to the paint that shows the match."""
+        self.display.drain()
+        self.display.press("f", "Control_L")
+        if self.display.wait_for_map(5) is None:
+            return None
+        time.sleep(0.5)  # the dialog takes the focus from the window manager
+        for char in needle:
+            self.display.press(char)
+        time.sleep(0.2)
+        return self.key_to_paint(log, "Return", texts, modifier=None)
 
     # ---- all ---------------------------------------------------------------------------
 

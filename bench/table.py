@@ -127,6 +127,19 @@ def main():
         for key in ("Ctrl+Home", "Ctrl+End"):
             row("scale: 1 GB file, %s to its paint (ms)" % key, "scale 1 GB file %s to paint ms" % key,
                 "< 100 ms", 100, 1)
+        row("scale: 10M short lines, search for the last line, Return to its paint (ms)",
+            "scale 10M stdin search for the last line ms", "< 100 ms", 100, 1)
+        row("scale: 1 GB file, search for the last line, Return to its paint (ms)",
+            "scale 1 GB file search for the last line ms", "< 100 ms", 100, 1)
+        paints = re.findall(r"^(paint a screen, [^\n]*?)\s+([0-9.]+)\s+ms", text_model, re.M)
+        for what, value in paints:
+            figures[what] = float(value)
+            row("scale: %s (ms)" % what, what, "<= one frame (16.7 ms)", 16.7, 2)
+        # The text control's part of the dialog's search above, without the dialog and the paint.
+        searches = re.findall(r"^(search 1 GB for its last line, [^\n]*?)\s+([0-9.]+)\s+ms", text_model, re.M)
+        for what, value in searches:
+            figures[what] = float(value)
+            row("scale: %s (ms)" % what, what, "", None, 1)
 
     header = ["Measure", "Strimble"] + list(PEERS) + ["Target", "Met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]

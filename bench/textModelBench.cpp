@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Figures for the text control's model and its insert path: appending a million short lines the
 // way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
-// line, and searching 100 MB for a match at its very end.
+// line, searching 100 MB for a match at its very end, and (asked for) the paint of a screen of
+// texts of 10M lines and of 1 GB.
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -181,13 +183,93 @@ void paintTable(HWND mle, QWidget &host)
     paints("paint 40 lines of 1 MB, scrolled to their end");
 }
 
+// The search the Search dialog starts from the top of the text for a pattern only the last line
+// holds, through the text control as the dialog sends it; the match is selected, not painted.
+void searchesForTheLastLine(HWND mle, const char *text)
+{
+    for (bool caseSensitive : {false, true}) {
+        char last[] = "last";
+        MLE_SEARCHDATA data{28, last, nullptr, 4, 0, 0, -1, 0};
+        const ULONG flags = MLFSEARCH_SELECTMATCH | (caseSensitive ? MLFSEARCH_CASESENSITIVE : 0);
+        const auto start = Clock::now();
+        const bool found = LONGFROMMR(WinSendMsg(mle, MLM_SEARCH, MPFROMLONG(flags), MPFROMP(&data))) != 0;
+        const double ms = secondsSince(start) * 1e3;
+        char what[96];
+        std::snprintf(what, sizeof what, "search %s for its last line, %s", text,
+                      caseSensitive ? "case-sensitive" : "folding case");
+        row(what, ms, found ? "ms" : "ms MISS", "< 100 ms with its paint");
+    }
+}
+
+// Paint time of a full screen freshly scrolled to the middle and to the end of texts as large as
+// the scale runs show: 10M short lines (as `seq` writes them) and 1 GiB of 80-byte lines. Each
+// sample scrolls to another screen first, so that nothing of the previous paint is reused.
+void scaleTable(HWND mle, QWidget &host)
+{
+    auto clear = [&] {
+        WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+    };
+    auto fill = [&](auto &&nextLine, long long lines) {
+        std::string block;
+        for (long long line = 1; line <= lines; ++line) {
+            nextLine(block, line);
+            if (block.size() >= (1u << 20) || line == lines) {
+                WinSendMsg(mle, MLM_INSERT, MPFROMP(block.c_str()), nullptr);
+                block.clear();
+            }
+        }
+    };
+    auto paints = [&](const char *what, LONG firstLine) {
+        constexpr int rounds = 20;
+        constexpr LONG screen = 40; // more lines than the 600 pixels show
+        double slowest = 0;
+        double total = 0;
+        for (int i = 0; i < rounds; ++i) {
+            const LONG line = firstLine - (i % 2) * screen;
+            const LONG at = LONGFROMMR(WinSendMsg(mle, MLM_CHARFROMLINE, MPFROMLONG(line), nullptr));
+            WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(at), nullptr);
+            const auto start = Clock::now();
+            host.repaint();
+            const double ms = secondsSince(start) * 1e3;
+            total += ms;
+            slowest = std::max(slowest, ms);
+        }
+        char mean[96];
+        char worst[96];
+        std::snprintf(mean, sizeof mean, "%s (mean)", what);
+        std::snprintf(worst, sizeof worst, "%s (slowest)", what);
+        row(mean, total / rounds, "ms", "one frame: 16.7 ms");
+        row(worst, slowest, "ms", "one frame: 16.7 ms");
+    };
+    auto middleAndEnd = [&](const char *text) {
+        const LONG lines = LONGFROMMR(WinSendMsg(mle, MLM_LINEFROMCHAR, MPFROMLONG(-1), nullptr)) + 1;
+        char what[96];
+        std::snprintf(what, sizeof what, "paint a screen, %s, middle", text);
+        paints(what, lines / 2);
+        std::snprintf(what, sizeof what, "paint a screen, %s, end", text);
+        paints(what, lines - 40);
+    };
+    std::printf("\n");
+    clear();
+    fill([](std::string &block, long long line) { block += std::to_string(line) + '\n'; }, 10'000'000);
+    middleAndEnd("10M short lines");
+    clear();
+    const std::string line = std::string(79, '0') + '\n';
+    const long long fileLines = (1LL << 30) / 80;
+    fill([&](std::string &block, long long n) { block += n < fileLines ? line : "last" + line.substr(4); }, fileLines);
+    middleAndEnd("1 GB of 80-byte lines");
+    searchesForTheLastLine(mle, "1 GB");
+    clear();
+}
+
 } // namespace
 
-// With an argument (append, paint, growth, memory, search) only that part runs.
+// With an argument (append, paint, growth, memory, search, scale) only that part runs; scale,
+// which builds a text of 1 GB, runs only when asked for.
 int main(int argc, char **argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
-    auto wanted = [&](const char *part) { return only.empty() || only == part; };
+    auto wanted = [&](const char *part) { return only == part || (only.empty() && std::string(part) != "scale"); };
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const HAB hab = WinInitialize(0);
     WinCreateMsgQueue(hab, 1000);
@@ -212,5 +294,7 @@ int main(int argc, char **argv)
         memoryTable();
     if (wanted("search"))
         searchTable();
+    if (wanted("scale"))
+        scaleTable(mle, host);
     return 0;
 }

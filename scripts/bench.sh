@@ -74,6 +74,7 @@ fi
 
 echo "text model" >&2
 "$build/bin/bench_text_model" >"$work/textModel.txt"
+[ "$scale" = 1 ] && "$build/bin/bench_text_model" scale | tail -n +2 >>"$work/textModel.txt"
 
 python3 "$root/bench/table.py" --json "$work/figures.json" --text-model "$work/textModel.txt" \
   --doc "$root/docs/PERFORMANCE.md"

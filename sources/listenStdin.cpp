@@ -22,8 +22,8 @@ static void store(PSZ text, LONG &currentCount, int c)
 
 // Gathers one line into text. Empty lines are kept; a carriage return is dropped unless it
 // is the byte that fills the line; a NUL, which would end the text for the view, is stored
-// as the characters the view shows for it.
-static void readLine(PSZ text)
+// as the characters the view shows for it. Returns the line's length.
+static size_t readLine(PSZ text)
 {
     LONG currentCount = 0;
     lockStandardInput();
@@ -42,6 +42,7 @@ static void readLine(PSZ text)
     }
     unlockStandardInput();
     text[currentCount] = '\0';
+    return static_cast<size_t>(currentCount);
 }
 
 void listenStdin(void *param)
@@ -62,8 +63,8 @@ void listenStdin(void *param)
     PSZ line = new char[lineSize];
     streamColours colours{};
     while (!std::feof(stdin) && !std::ferror(stdin)) {
-        readLine(line);
-        postUntilTaken(pwi->hwndEdit, newColouredString(&colours, line, std::strlen(line), ""));
+        const size_t length = readLine(line);
+        postUntilTaken(pwi->hwndEdit, newColouredString(&colours, line, length, ""));
     }
     delete[] line;
     postUntilTaken(pwi->hwndEdit, newString("\n--STDIN closed--\n"));

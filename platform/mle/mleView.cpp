@@ -447,8 +447,11 @@ void MleView::revealX(int x)
 
 void MleView::forgetMarks(Offset from)
 {
+    if (from > cachedReach_)
+        return;
     std::erase_if(marks_, [from](const LineMarks &m) { return m.end >= from; });
     std::erase_if(layouts_, [from](const std::unique_ptr<LaidOutLine> &l) { return l->end() >= from; });
+    cachedReach_ = from - 1;
 }
 
 const MleView::LineMarks &MleView::marksOf(Offset lineStart, Offset lineEnd)
@@ -469,6 +472,7 @@ const MleView::LineMarks &MleView::marksOf(Offset lineStart, Offset lineEnd)
     if (marks_.size() >= markedLinesKept)
         marks_.erase(marks_.begin());
     marks_.push_back(std::move(fresh));
+    cachedReach_ = std::max(cachedReach_, lineEnd);
     return marks_.back();
 }
 
@@ -504,6 +508,7 @@ const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset off
         layouts_.erase(layouts_.begin());
     layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
                                                      styles_.in(start, end), palette()));
+    cachedReach_ = std::max(cachedReach_, end);
     return *layouts_.back();
 }
 

@@ -123,6 +123,9 @@ private:
     std::vector<LineMarks> marks_;
     QFont shapingFont_;
     std::vector<std::unique_ptr<LaidOutLine>> layouts_; // oldest first
+    // No line in marks_ or layouts_ ends past this: text put in behind it (every line a
+    // stream appends) leaves both caches alone without a walk through them.
+    Offset cachedReach_ = -1;
     HWND hwnd_ = 0;
     Offset anchor_ = 0;
     Offset cursor_ = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/mle/textModel.h"
 
+#include "platform/mle/byteScan.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -44,13 +46,6 @@ int otherCaseOf(unsigned char folded)
     if (folded >= 0xA0 && folded <= 0xBE && folded != 0xB7)
         return folded - 0x20;
     return -1;
-}
-
-const char *findByte(const char *from, const char *end, int byte)
-{
-    if (byte < 0 || from >= end)
-        return nullptr;
-    return static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
 } // namespace
@@ -426,9 +421,8 @@ TextModel::Offset TextModel::findExact(std::string_view pattern, Offset start, O
         const Offset limit = std::min(chunkEnd, stop);
         if (limit - from >= m) {
             const char *base = bytes.data() + (from - chunkBegin);
-            const void *hit = memmem(base, static_cast<std::size_t>(limit - from), pattern.data(), pattern.size());
-            if (hit)
-                return from + (static_cast<const char *>(hit) - base);
+            if (const char *hit = findBytes(base, base + (limit - from), pattern))
+                return from + (hit - base);
         }
         // A match that starts in this chunk and ends in a later one.
         if (m > 1 && chunkEnd < stop) {
@@ -452,7 +446,8 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
         folded[k] = static_cast<char>(foldByte(k ? static_cast<unsigned char>(pattern[k - 1]) : 0,
                                                static_cast<unsigned char>(pattern[k])));
     const auto first = static_cast<unsigned char>(folded[0]);
-    const int other = otherCaseOf(first);
+    const int otherCase = otherCaseOf(first);
+    const auto other = otherCase < 0 ? first : static_cast<unsigned char>(otherCase);
     const Offset lastStart = stop - static_cast<Offset>(m); // the last offset a match may start at
 
     auto matchesAt = [&](Offset at, unsigned char previous, const char *direct) {
@@ -472,20 +467,14 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
         const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
         const char *data = bytes.data();
         const char *end = data + (std::min(chunkEnd, lastStart + 1) - chunkBegin);
-        const char *a = findByte(data + (from - chunkBegin), end, first);
-        const char *b = findByte(data + (from - chunkBegin), end, other);
-        while (a || b) {
-            const char *candidate = !b || (a && a < b) ? a : b;
+        EitherByteScan candidates(data + (from - chunkBegin), end, first, other);
+        while (const char *candidate = candidates.next()) {
             const Offset at = chunkBegin + (candidate - data);
             const unsigned char previous = candidate > data ? static_cast<unsigned char>(candidate[-1])
                                                             : (at > 0 ? byteAt(at - 1) : 0);
             const bool inside = at + static_cast<Offset>(m) <= chunkEnd;
             if (matchesAt(at, previous, inside ? candidate : nullptr))
                 return at;
-            if (candidate == a)
-                a = findByte(a + 1, end, first);
-            if (candidate == b)
-                b = findByte(b + 1, end, other);
         }
         from = chunkEnd;
     }

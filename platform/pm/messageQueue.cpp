@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
+#include <bit>
 #include <ctime>
 #include <shared_mutex>
 #if defined(__SANITIZE_THREAD__)
@@ -66,7 +67,8 @@ QueueRegistry &registry()
 
 MessageQueue::MessageQueue(HMQ handle, std::size_t capacity)
     : handle_(handle), owner_(std::this_thread::get_id()), capacity_(capacity),
-      dispatcher_(isQtThread() ? QAbstractEventDispatcher::instance() : nullptr), ring_(capacity)
+      dispatcher_(isQtThread() ? QAbstractEventDispatcher::instance() : nullptr),
+      ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1)))
 {
     if (dispatcher_ != nullptr)
         sendPump_ = new SendPump(this);
@@ -238,16 +240,15 @@ void MessageQueue::pushLocked(const QMSG &msg)
         ring_.swap(larger);
         head_ = 0;
     }
-    ring_[(head_ + count_) % ring_.size()] = msg;
+    ring_[slotLocked(count_)] = msg;
     ++count_;
 }
 
 bool MessageQueue::removeAtLocked(std::size_t index)
 {
-    const std::size_t size = ring_.size();
     for (std::size_t at = index; at > 0; --at)
-        ring_[(head_ + at) % size] = ring_[(head_ + at - 1) % size];
-    head_ = (head_ + 1) % size;
+        ring_[slotLocked(at)] = ring_[slotLocked(at - 1)];
+    head_ = slotLocked(1);
     --count_;
     // Waking a writer for every slot would trade each message for a wake-up; at half the
     // capacity the writer has room for many posts while the owner goes on taking.

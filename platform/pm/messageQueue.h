@@ -89,7 +89,9 @@ private:
     bool removeAtLocked(std::size_t index);
     std::size_t roomMark() const { return capacity_ / 2; }
     void wakeWriters(bool wake);
-    const QMSG &atLocked(std::size_t index) const { return ring_[(head_ + index) % ring_.size()]; }
+    // The ring's size is a power of two: a slot is found by a mask, not a division.
+    std::size_t slotLocked(std::size_t index) const { return (head_ + index) & (ring_.size() - 1); }
+    const QMSG &atLocked(std::size_t index) const { return ring_[slotLocked(index)]; }
     void wakeOwner(bool wake);
 
     const HMQ handle_;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -222,6 +223,103 @@ TEST(TextModel, SearchFindsAMatchSpanningChunks)
             ASSERT_GE(model.chunkCount(), 2u);
             const std::string pattern = std::string(static_cast<std::size_t>(split), '-') + (caseSensitive ? "NEEDLE" : "needle");
             EXPECT_EQ(model.find(pattern, 0, model.length(), caseSensitive), chunk - split);
+        }
+    }
+}
+
+// What the search folds without regard to case, byte by byte (a byte's fold depends on the byte
+// before it); a search is then a plain string search of the folded pattern in the folded text.
+std::string foldCase(const std::string &bytes)
+{
+    std::string out = bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const bool latin1Capital = i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 && byte <= 0x9E && byte != 0x97;
+        if ((byte >= 'A' && byte <= 'Z') || latin1Capital)
+            out[i] = static_cast<char>(byte + (latin1Capital ? 0x20 : 32));
+    }
+    return out;
+}
+
+Offset plainFind(std::string_view text, std::string_view pattern, Offset start, Offset stop)
+{
+    if (pattern.empty() || stop - start < static_cast<Offset>(pattern.size()))
+        return -1;
+    const std::size_t at = text.substr(0, static_cast<std::size_t>(stop)).find(pattern, static_cast<std::size_t>(start));
+    return at == std::string_view::npos ? -1 : static_cast<Offset>(at);
+}
+
+std::string flipCase(std::string bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (std::isalpha(byte))
+            bytes[i] = static_cast<char>(byte ^ 0x20);
+        else if (i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 && byte <= 0xBE && (byte & 0x1F) != 0x17)
+            bytes[i] = static_cast<char>(byte ^ 0x20);
+    }
+    return bytes;
+}
+
+// Texts of three chunks and more: one dense in candidates for the first byte (letters of both
+// cases, Latin-1 capitals and small letters, stray bytes of 0x80 and above, line feeds), one with
+// a few words planted in dots around the chunk edges. Patterns are cut from the text around the
+// edges, the start and the end, in both cases, and searched for between bounds that just hold
+// them or just cut them off.
+TEST(TextModel, SearchAgreesWithAPlainSearchAtChunkEdges)
+{
+    const char alphabet[] = {'a', 'A', 'b', 'B', '\n', '\xC3', '\x9C', '\xBC', '\x97', '\xB7'};
+    std::string dense;
+    unsigned state = 12345;
+    while (dense.size() < 3 * chunk + 777) {
+        state = state * 1103515245u + 12345u;
+        dense += alphabet[(state >> 16) % sizeof alphabet];
+    }
+    std::string sparse(static_cast<std::size_t>(3 * chunk + 100), '.');
+    const std::vector<Offset> planted{0, chunk - 3, 2 * chunk - 1, 3 * chunk + 100 - 5};
+    for (Offset at : planted)
+        sparse.replace(static_cast<std::size_t>(at), 5, "Word\xC3");
+    sparse.resize(static_cast<std::size_t>(3 * chunk + 100));
+
+    for (const std::string *text : {&dense, &sparse}) {
+        const std::string foldedText = foldCase(*text);
+        TextModel model;
+        for (std::size_t i = 0; i < text->size(); i += 1000)
+            model.insert(model.length(), text->substr(i, 1000));
+        ASSERT_EQ(model.text(0, model.length()), *text);
+        std::vector<Offset> places{0, model.length()};
+        for (Offset edge = 0; edge < model.length(); edge += static_cast<Offset>(model.spanAt(edge).size()))
+            places.push_back(edge);
+        ASSERT_GE(places.size(), 5u);
+        // Where a pattern's first byte is common, a pattern longer than a chunk costs a compare
+        // of a chunk at each candidate: those start only at a planted word.
+        std::vector<std::pair<Offset, Offset>> cuts; // start, length
+        for (Offset place : places)
+            for (Offset length : {Offset{1}, Offset{2}, Offset{5}, Offset{9}})
+                for (Offset at : {place - length, place - length + 1, place - 1, place})
+                    cuts.emplace_back(at, length);
+        if (text == &sparse)
+            for (Offset at : planted)
+                cuts.emplace_back(at, chunk + 10);
+        for (auto [at, length] : cuts) {
+            if (at < 0 || at + length > model.length())
+                continue;
+            const std::string cut = text->substr(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
+            for (const std::string &pattern : {cut, flipCase(cut), cut + "~"}) {
+                for (bool caseSensitive : {true, false}) {
+                    const Offset end = at + length;
+                    for (auto [start, stop] : {std::pair{Offset{0}, model.length()}, std::pair{at, model.length()},
+                                               std::pair{at + 1, model.length()}, std::pair{Offset{0}, end},
+                                               std::pair{at, end - 1}}) {
+                        SCOPED_TRACE(testing::Message() << (text == &dense ? "dense" : "sparse") << " at " << at
+                                                        << " length " << length << " case " << caseSensitive
+                                                        << " in [" << start << ", " << stop << ")");
+                        ASSERT_EQ(model.find(pattern, start, stop, caseSensitive),
+                                  caseSensitive ? plainFind(*text, pattern, start, stop)
+                                                : plainFind(foldedText, foldCase(pattern), start, stop));
+                    }
+                }
+            }
         }
     }
 }

@@ -81,16 +81,18 @@ TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwner)
     }).join();
     EXPECT_EQ(accepted, 1000);
 
-    // The owner's own posts go beyond the capacity.
-    for (int extra = 0; extra < 10; ++extra)
+    // The owner's own posts go beyond the capacity, and beyond the ring's first size (1024), which
+    // then grows with the messages kept in order.
+    for (int extra = 0; extra < 30; ++extra)
         EXPECT_TRUE(WinPostMsg(hwnd, UM_OTHER, MPFROMLONG(extra), nullptr));
     BOOL stillFull = TRUE;
     std::thread([&] { stillFull = !WinPostMsg(hwnd, UM_TEST, nullptr, nullptr); }).join();
     EXPECT_TRUE(stillFull);
 
-    ASSERT_TRUE(pumpUntil([] { return receivedCount() == 1010; }, 10000));
+    ASSERT_TRUE(pumpUntil([] { return receivedCount() == 1030; }, 10000));
     EXPECT_EQ(received[999].mp1, 999);
     EXPECT_EQ(received[1000].msg, UM_OTHER);
+    EXPECT_EQ(received[1029].mp1, 29);
     BOOL acceptedAgain = FALSE;
     std::thread([&] { acceptedAgain = WinPostMsg(hwnd, UM_TEST, nullptr, nullptr); }).join();
     EXPECT_TRUE(acceptedAgain);
