@@ -13,12 +13,12 @@
 #include <random>
 #include <string>
 
-#include "platform/mle/mleWindow.h"
-#include "platform/mle/textModel.h"
-#include "platform/pm/window.h"
-#include "platform/pmwin.h"
+#include "mleWindow.h"
+#include "textModel.h"
+#include "window.h"
+#include "pmwin.h"
 
-using mle::TextModel;
+using textview::TextModel;
 using Offset = TextModel::Offset;
 using Clock = std::chrono::steady_clock;
 
@@ -83,7 +83,7 @@ void appendThroughControl(HWND mle)
     const double inserting = secondsSince(start);
     QApplication::processEvents();
     const auto painting = Clock::now();
-    pm::widgetOf(mle)->repaint();
+    windowing::widgetOf(mle)->repaint();
     row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
 }
@@ -275,9 +275,9 @@ int main(int argc, char **argv)
     WinCreateMsgQueue(hab, 1000);
     QWidget host;
     host.resize(800, 600);
-    const HWND mle = pm::createMleWindow(&host, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT,
+    const HWND mle = windowing::createMleWindow(&host, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT,
                                          MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY | WS_VISIBLE);
-    pm::widgetOf(mle)->setGeometry(0, 0, 800, 600);
+    windowing::widgetOf(mle)->setGeometry(0, 0, 800, 600);
     host.show();
     QApplication::processEvents();
 

@@ -3,7 +3,7 @@
 // the entries that require Shift.
 #include <iterator>
 
-#include "platform/pmwin.h"
+#include "pmwin.h"
 #include "resources/resourceIds.h"
 #include "resources/resources.h"
 

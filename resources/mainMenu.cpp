@@ -3,7 +3,7 @@
 // shortcut text shown beside it.
 #include <iterator>
 
-#include "platform/pmwin.h"
+#include "pmwin.h"
 #include "resources/resourceIds.h"
 #include "resources/resources.h"
 

@@ -2,7 +2,7 @@
 // Resource and command ids: the command vocabulary of the whole program.
 #pragma once
 
-#include "platform/os2def.h"
+#include "os2def.h"
 
 constexpr ULONG ID_MAINFRAME = 3;
 

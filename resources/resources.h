@@ -2,7 +2,7 @@
 // The program's resources, as tables the window layer reads through programResources.
 #pragma once
 
-#include "platform/resourceTypes.h"
+#include "resourceTypes.h"
 
 extern const MENU_TEMPLATE mainMenu;          // RT_MENU, ID_MAINFRAME
 extern const ACCEL_TABLE mainAccelerators;    // RT_ACCELTABLE, ID_MAINFRAME

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pmwin.h"
+#include "pmwin.h"
 #include "resources/resourceIds.h"
 #include "resources/resources.h"
 

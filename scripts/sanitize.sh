@@ -6,8 +6,8 @@
 #                                 end-to-end cases, which drive the sanitized binary under Xvfb);
 #                                 into build-asan/.
 #   scripts/sanitize.sh thread    ThreadSanitizer over the programs whose tests run threads and
-#                                 processes: test_pm (main and worker queues, cross-thread
-#                                 posts and sends), test_dos (threads, handles, process trees),
+#                                 processes: test_window (main and worker queues, cross-thread
+#                                 posts and sends), test_system (threads, handles, process trees),
 #                                 test_sources (listener, standard-input reader, runner and
 #                                 restarts, posting under a full queue) and test_startup (-tail,
 #                                 -stdin and -exec starting their readers and the child); into
@@ -65,7 +65,7 @@ if [ "$mode" = address ]; then
   # and the man page are the same in every mode: the plain mode checks them.
   selection=(-E '^(package|style|docs)\.')
 else
-  programs=(test_pm test_dos test_sources test_startup)
+  programs=(test_window test_system test_sources test_startup)
   export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:second_deadlock_stack=1"
   ninja -C "$build" -j2 strimble-reaper "${programs[@]}"
   # Every test of those programs, by their suites' names (Suite. or Prefix/Suite.).

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 
 static const LONG longestLine = 65534; // then the byte that ends the line and the NUL

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"
 

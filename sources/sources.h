@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/mle/escapeSequences.h"
+#include "escapeSequences.h"
 #include "startup/winInfo.h"
 
 // A text for the view ends at its first NUL, so a NUL byte of a file or stream travels as the
@@ -48,7 +48,7 @@ void postUntilTaken(HWND hwndEdit, PSZ text);
 
 // The colour state of one stream of text for the view.
 struct streamColours {
-    mle::TextStyle style;  // in force at the end of what was handed over
+    textview::TextStyle style;  // in force at the end of what was handed over
     char pending[512];     // an escape sequence begun at the end of the last text (a link's address, say)
     size_t pendingLength;
 };

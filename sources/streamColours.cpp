@@ -6,13 +6,13 @@
 // file) waits for the rest.
 #include <cstring>
 
-#include "platform/mle/escapeSequences.h"
+#include "escapeSequences.h"
 #include "sources/sources.h"
 
 static bool needsColouring(const streamColours *colours, PCSZ text, size_t length)
 {
     return !colours->style.isPlain() || colours->pendingLength != 0 ||
-           std::memchr(text, mle::escape, length) != nullptr;
+           std::memchr(text, textview::escape, length) != nullptr;
 }
 
 PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ ending)
@@ -24,9 +24,9 @@ PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ end
         std::memcpy(copy + length, ending, endingLength + 1);
         return copy;
     }
-    const std::string restore = mle::restoringSgr(colours->style);
+    const std::string restore = textview::restoringSgr(colours->style);
     // A line end closes every sequence, as it does in the view.
-    size_t carried = endingLength == 0 ? mle::unfinishedEscapeLength(std::string_view(text, length)) : 0;
+    size_t carried = endingLength == 0 ? textview::unfinishedEscapeLength(std::string_view(text, length)) : 0;
     if (carried > sizeof colours->pending) {
         carried = 0; // too long for any sequence worth keeping: the view drops it
     }
@@ -42,7 +42,7 @@ PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ end
     at += taken;
     std::memcpy(at, ending, endingLength + 1);
 
-    colours->style = mle::styleAfter(mle::TextStyle{}, std::string_view(copy, total));
+    colours->style = textview::styleAfter(textview::TextStyle{}, std::string_view(copy, total));
     std::memcpy(colours->pending, text + taken, carried);
     colours->pendingLength = carried;
     return copy;

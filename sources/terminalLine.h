@@ -5,7 +5,7 @@
 // Every other escape sequence stays in the text, in its place, taking no room on the line.
 #pragma once
 
-#include "platform/os2def.h"
+#include "os2def.h"
 
 constexpr LONG terminalLineLimit = 65534; // bytes; then the hand-over's newline and NUL
 constexpr LONG escapeLimit = 4096;       // a longer sequence is dropped whole

@@ -3,7 +3,7 @@
 // as an unknown option.
 #include <cstdio>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
 

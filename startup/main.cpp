@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "startup/commandLine.h"
 #include "startup/mainWindow.h"
 #include "startup/texts.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "-stdin": one more standard-input reader, up to one less than the thread list holds.
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
 

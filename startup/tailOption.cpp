@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
 

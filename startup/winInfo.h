@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "platform/doscalls.h"
-#include "platform/pmwin.h"
+#include "doscalls.h"
+#include "pmwin.h"
 
 struct winInfo {
     HWND hwndEdit;        // the text view, the frame's client (WC_MLE)

@@ -3,7 +3,7 @@
 // control's own procedure.
 #include "view/dispatchEdit.h"
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "resources/resourceIds.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"

@@ -2,6 +2,6 @@
 // The search dialog's procedure: finds the entry field's text in the text view.
 #pragma once
 
-#include "platform/pmwin.h"
+#include "pmwin.h"
 
 MRESULT dbgDispatchFind(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

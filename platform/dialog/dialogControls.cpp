@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/dialogControls.h"
+#include "dialogControls.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/pm/window.h"
+#include "window.h"
 
-namespace pm {
+namespace windowing {
 
 namespace {
 
@@ -135,4 +135,4 @@ HWND createDialogControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwn
     return createWindow(item.windowClass, control.proc, widget, hwndDialog, hwndDialog, item.id, item.style);
 }
 
-} // namespace pm
+} // namespace windowing

@@ -5,12 +5,12 @@
 
 #include <QRect>
 
-#include "platform/pmwin.h"
-#include "platform/resourceTypes.h"
+#include "pmwin.h"
+#include "resourceTypes.h"
 
 class QWidget;
 
-namespace pm {
+namespace windowing {
 
 constexpr int ENTRYFIELD_DEFAULT_LIMIT = 32;
 
@@ -18,4 +18,4 @@ constexpr int ENTRYFIELD_DEFAULT_LIMIT = 32;
 // registers it with the dialog as parent and owner. NULLHANDLE for a class it does not know.
 HWND createDialogControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwndDialog, QRect geometry);
 
-} // namespace pm
+} // namespace windowing

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/pmwin.h"
+#include "pmwin.h"
 
 BOOL WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText)
 {

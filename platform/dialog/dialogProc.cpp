@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QWidget>
 
-#include "platform/pm/window.h"
+#include "window.h"
 
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM)
 {
@@ -23,7 +23,7 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM)
 // A modeless dialog has nobody waiting for its result: dismissing it only hides it.
 BOOL WinDismissDlg(HWND hwndDlg, ULONG)
 {
-    QWidget *dialog = pm::widgetOf(hwndDlg);
+    QWidget *dialog = windowing::widgetOf(hwndDlg);
     if (!dialog)
         return FALSE;
     dialog->hide();

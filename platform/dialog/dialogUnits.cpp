@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/dialogUnits.h"
+#include "dialogUnits.h"
 
-namespace pm {
+namespace windowing {
 
 DialogUnits::DialogUnits(const QFontMetrics &metrics)
     : charWidth_(metrics.averageCharWidth()), charHeight_(metrics.height())
@@ -20,4 +20,4 @@ QRect DialogUnits::rect(const DLGITEM_TEMPLATE &item, int containerHeight) const
     return {item.x * charWidth_ / 4, containerHeight - bottom - pixels.height(), pixels.width(), pixels.height()};
 }
 
-} // namespace pm
+} // namespace windowing

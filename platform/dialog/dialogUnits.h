@@ -6,9 +6,9 @@
 #include <QFontMetrics>
 #include <QRect>
 
-#include "platform/resourceTypes.h"
+#include "resourceTypes.h"
 
-namespace pm {
+namespace windowing {
 
 class DialogUnits {
 public:
@@ -23,4 +23,4 @@ private:
     int charHeight_;
 };
 
-} // namespace pm
+} // namespace windowing

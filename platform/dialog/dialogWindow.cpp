@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/dialogWindow.h"
+#include "dialogWindow.h"
 
 #include <QCloseEvent>
 
-namespace pm {
+namespace windowing {
 
 namespace {
 
@@ -43,4 +43,4 @@ void DialogWindow::closeEvent(QCloseEvent *event)
     WinSendMsg(hwnd_, WM_CLOSE, MPVOID(), MPVOID());
 }
 
-} // namespace pm
+} // namespace windowing

@@ -5,9 +5,9 @@
 
 #include <QDialog>
 
-#include "platform/pmwin.h"
+#include "pmwin.h"
 
-namespace pm {
+namespace windowing {
 
 class DialogWindow : public QDialog {
 public:
@@ -25,4 +25,4 @@ private:
     HWND hwnd_ = NULLHANDLE;
 };
 
-} // namespace pm
+} // namespace windowing

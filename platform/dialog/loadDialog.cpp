@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/dialogControls.h"
-#include "platform/dialog/dialogUnits.h"
-#include "platform/dialog/dialogWindow.h"
-#include "platform/pm/window.h"
+#include "dialogControls.h"
+#include "dialogUnits.h"
+#include "dialogWindow.h"
+#include "window.h"
 
 namespace {
 
 QWidget *topLevelWidgetOf(HWND hwnd)
 {
-    const QWidget *widget = pm::widgetOf(hwnd);
+    const QWidget *widget = windowing::widgetOf(hwnd);
     return widget ? widget->window() : nullptr;
 }
 
 HWND failLoad(const std::string &reason)
 {
-    pm::setLastError(reason + ": ");
+    windowing::setLastError(reason + ": ");
     return NULLHANDLE;
 }
 
@@ -28,7 +28,7 @@ HWND failLoad(const std::string &reason)
 
 HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams)
 {
-    if (!pm::applicationReady() || QThread::currentThread() != qApp->thread())
+    if (!windowing::applicationReady() || QThread::currentThread() != qApp->thread())
         return failLoad("dialogs are loaded only on the window system's main thread");
     if (hmod != NULLHANDLE)
         return failLoad("no resource module " + std::to_string(hmod) + " loaded");
@@ -38,16 +38,16 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 
     const DLGITEM_TEMPLATE &frame = dialogTemplate->frame;
     // Owned by the owner's top-level window, the dialog stays above it and goes with it.
-    auto *dialog = new pm::DialogWindow(topLevelWidgetOf(hwndOwner), frame.createFlags);
+    auto *dialog = new windowing::DialogWindow(topLevelWidgetOf(hwndOwner), frame.createFlags);
     dialog->setWindowTitle(QString::fromUtf8(frame.text ? frame.text : ""));
-    const pm::DialogUnits units(dialog->fontMetrics());
+    const windowing::DialogUnits units(dialog->fontMetrics());
     const QSize size = units.size(frame);
     const int desktopHeight = QGuiApplication::primaryScreen()->geometry().height();
     dialog->setGeometry(units.rect(frame, desktopHeight));
     if (!(frame.createFlags & FCF_SIZEBORDER))
         dialog->setFixedSize(size);
 
-    const HWND hwndDlg = pm::createWindow(frame.windowClass, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, dialog,
+    const HWND hwndDlg = windowing::createWindow(frame.windowClass, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, dialog,
                                           hwndParent, hwndOwner, idDlg, frame.style);
     dialog->setHandle(hwndDlg);
 
@@ -55,13 +55,13 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     HWND firstTabStop = NULLHANDLE;
     for (ULONG i = 0; i < dialogTemplate->count; ++i) {
         const DLGITEM_TEMPLATE &item = dialogTemplate->controls[i];
-        const HWND hwndControl = pm::createDialogControl(item, dialog, hwndDlg, units.rect(item, size.height()));
+        const HWND hwndControl = windowing::createDialogControl(item, dialog, hwndDlg, units.rect(item, size.height()));
         if (hwndControl == NULLHANDLE) {
             delete dialog; // its records go with the widgets
             return failLoad("dialog template " + std::to_string(idDlg) + " holds a control of an unknown class");
         }
         if (item.style & WS_TABSTOP) {
-            tabStops.push_back(pm::widgetOf(hwndControl));
+            tabStops.push_back(windowing::widgetOf(hwndControl));
             if (firstTabStop == NULLHANDLE)
                 firstTabStop = hwndControl;
         }

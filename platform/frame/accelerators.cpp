@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frame/accelerators.h"
+#include "accelerators.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/frame/frameWindow.h"
+#include "frameWindow.h"
 
-namespace pm {
+namespace windowing {
 
 namespace {
 
@@ -96,4 +96,4 @@ void installAcceleratorTranslation()
     qApp->installEventFilter(translation);
 }
 
-} // namespace pm
+} // namespace windowing

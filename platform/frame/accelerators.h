@@ -5,10 +5,10 @@
 
 #include <Qt>
 
-#include "platform/pmwin.h"
-#include "platform/resourceTypes.h"
+#include "pmwin.h"
+#include "resourceTypes.h"
 
-namespace pm {
+namespace windowing {
 
 // The first entry of the table that this key with exactly these modifiers selects, or null.
 const ACCEL *findAccelerator(const ACCEL_TABLE &table, int qtKey, Qt::KeyboardModifiers modifiers);
@@ -16,4 +16,4 @@ const ACCEL *findAccelerator(const ACCEL_TABLE &table, int qtKey, Qt::KeyboardMo
 // Installs, once, the application-wide translation for every frame with an accelerator table.
 void installAcceleratorTranslation();
 
-} // namespace pm
+} // namespace windowing

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frame/fontNameSize.h"
+#include "fontNameSize.h"
 
 #include <QFontDatabase>
 #include <QStringList>
 #include <charconv>
 
-namespace pm {
+namespace windowing {
 
 std::optional<QFont> fontFromNameSize(std::string_view nameSize)
 {
@@ -41,4 +41,4 @@ std::optional<QFont> fontFromNameSize(std::string_view nameSize)
     return font;
 }
 
-} // namespace pm
+} // namespace windowing

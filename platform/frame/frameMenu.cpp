@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frame/frameMenu.h"
+#include "frameMenu.h"
 
 #include <QMenu>
 
-#include "platform/pm/window.h"
+#include "window.h"
 
-namespace pm {
+namespace windowing {
 
 namespace {
 
@@ -115,4 +115,4 @@ FrameMenuBar *createMenuWindow(const MENU_TEMPLATE &menu, QWidget *frameWidget, 
     return bar;
 }
 
-} // namespace pm
+} // namespace windowing

@@ -6,10 +6,10 @@
 #include <QMenuBar>
 #include <map>
 
-#include "platform/pmwin.h"
-#include "platform/resourceTypes.h"
+#include "pmwin.h"
+#include "resourceTypes.h"
 
-namespace pm {
+namespace windowing {
 
 class FrameMenuBar : public QMenuBar {
     Q_OBJECT
@@ -43,4 +43,4 @@ QString menuItemText(PCSZ text);
 // Creates the menu window (id FID_MENU, child of the frame) for the template.
 FrameMenuBar *createMenuWindow(const MENU_TEMPLATE &menu, QWidget *frameWidget, HWND frame);
 
-} // namespace pm
+} // namespace windowing

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frame/frameWindow.h"
+#include "frameWindow.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QWindow>
 
-namespace pm {
+namespace windowing {
 
 FrameWindow::FrameWindow() : QMainWindow(nullptr) {}
 
@@ -93,4 +93,4 @@ void FrameWindow::closeEvent(QCloseEvent *event)
     WinSendMsg(hwnd_, WM_CLOSE, MPVOID(), MPVOID());
 }
 
-} // namespace pm
+} // namespace windowing

@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <optional>
 
-#include "platform/pmwin.h"
-#include "platform/resourceTypes.h"
+#include "pmwin.h"
+#include "resourceTypes.h"
 
-namespace pm {
+namespace windowing {
 
 class FrameWindow : public QMainWindow {
     Q_OBJECT
@@ -51,4 +51,4 @@ private:
     bool lowerWhenMapped_ = false;
 };
 
-} // namespace pm
+} // namespace windowing

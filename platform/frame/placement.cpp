@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "platform/frame/frameWindow.h"
-#include "platform/pm/handles.h"
-#include "platform/pm/window.h"
+#include "frameWindow.h"
+#include "handles.h"
+#include "window.h"
 
 namespace {
 
@@ -20,15 +20,15 @@ QRect desktopRect()
 
 QWidget *placedWidget(HWND hwnd)
 {
-    const auto window = pm::knownWindow(hwnd);
+    const auto window = windowing::knownWindow(hwnd);
     if (!window)
         return nullptr;
     if (!window->widget) {
-        pm::setLastError("window has no place of its own: ");
+        windowing::setLastError("window has no place of its own: ");
         return nullptr;
     }
-    if (!pm::isQtThread()) {
-        pm::setLastError("window placed from a thread without the window system: ");
+    if (!windowing::isQtThread()) {
+        windowing::setLastError("window placed from a thread without the window system: ");
         return nullptr;
     }
     return window->widget.data();
@@ -64,7 +64,7 @@ void applyPlacement(QWidget *widget, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
     const int bottom = fl & SWP_MOVE ? withinReach(reference.top() + reference.height() - static_cast<long long>(y))
                                      : current.top() + current.height();
     const QRect target(left, bottom - height, width, height);
-    if (auto *frame = qobject_cast<pm::FrameWindow *>(widget))
+    if (auto *frame = qobject_cast<windowing::FrameWindow *>(widget))
         frame->placeFrame(target);
     else if (widget->isWindow()) {
         widget->move(target.topLeft());
@@ -79,9 +79,9 @@ void applyZOrder(QWidget *widget, HWND behind)
         widget->raise();
     } else if (behind == HWND_BOTTOM) {
         widget->lower();
-        if (auto *frame = qobject_cast<pm::FrameWindow *>(widget))
+        if (auto *frame = qobject_cast<windowing::FrameWindow *>(widget))
             frame->lowerAgainWhenMapped();
-    } else if (QWidget *other = pm::widgetOf(behind)) {
+    } else if (QWidget *other = windowing::widgetOf(behind)) {
         widget->stackUnder(other);
     }
 }

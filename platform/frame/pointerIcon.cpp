@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/frame/pointerIcon.h"
+#include "pointerIcon.h"
 
 #include <QPixmap>
 #include <cstdint>
 #include <optional>
 
-namespace pm {
+namespace windowing {
 
 namespace {
 
@@ -125,4 +125,4 @@ QIcon iconFromPointerResource(const POINTER_RESOURCE &resource)
     return icon;
 }
 
-} // namespace pm
+} // namespace windowing

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/resourceTypes.h"
+#include "resourceTypes.h"
 
-namespace pm {
+namespace windowing {
 
 // One image per colour icon of the array, transparent where the AND mask lets the background
 // through. Empty when the data is malformed.
@@ -17,4 +17,4 @@ std::vector<QImage> decodeBitmapArray(const unsigned char *bytes, std::size_t si
 
 QIcon iconFromPointerResource(const POINTER_RESOURCE &resource);
 
-} // namespace pm
+} // namespace windowing

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/frame/fontNameSize.h"
-#include "platform/pm/handles.h"
-#include "platform/pm/window.h"
+#include "fontNameSize.h"
+#include "handles.h"
+#include "window.h"
 
 namespace {
 
@@ -31,25 +31,25 @@ void setColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles
 
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
 {
-    QWidget *widget = pm::widgetOf(hwnd);
+    QWidget *widget = windowing::widgetOf(hwnd);
     if (!widget) {
-        pm::setLastError("invalid window handle: ");
+        windowing::setLastError("invalid window handle: ");
         return FALSE;
     }
-    if (!pm::isQtThread()) {
-        pm::setLastError("presentation parameter set from a thread without the window system: ");
+    if (!windowing::isQtThread()) {
+        windowing::setLastError("presentation parameter set from a thread without the window system: ");
         return FALSE;
     }
     if (!pbParam) {
-        pm::setLastError("presentation parameter without a value: ");
+        windowing::setLastError("presentation parameter without a value: ");
         return FALSE;
     }
     switch (id) {
     case PP_FONTNAMESIZE: {
         const auto *text = static_cast<const char *>(pbParam);
-        const auto font = pm::fontFromNameSize(std::string_view(text, strnlen(text, cbParam)));
+        const auto font = windowing::fontFromNameSize(std::string_view(text, strnlen(text, cbParam)));
         if (!font) {
-            pm::setLastError("font name and size not understood: ");
+            windowing::setLastError("font name and size not understood: ");
             return FALSE;
         }
         widget->setFont(*font);
@@ -58,7 +58,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
     case PP_FOREGROUNDCOLOR:
     case PP_BACKGROUNDCOLOR:
         if (cbParam != sizeof(ULONG)) {
-            pm::setLastError("a colour takes four bytes: ");
+            windowing::setLastError("a colour takes four bytes: ");
             return FALSE;
         }
         if (id == PP_FOREGROUNDCOLOR)
@@ -67,7 +67,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam)
             setColour(widget, {QPalette::Window, QPalette::Base}, colourOf(pbParam));
         break;
     default:
-        pm::setLastError("presentation parameter not supported: ");
+        windowing::setLastError("presentation parameter not supported: ");
         return FALSE;
     }
     WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(static_cast<long>(id)), MPVOID());

@@ -4,12 +4,12 @@
 #include <QThread>
 #include <cstring>
 
-#include "platform/frame/accelerators.h"
-#include "platform/frame/frameMenu.h"
-#include "platform/frame/frameWindow.h"
-#include "platform/frame/pointerIcon.h"
-#include "platform/mle/mleWindow.h"
-#include "platform/pm/window.h"
+#include "accelerators.h"
+#include "frameMenu.h"
+#include "frameWindow.h"
+#include "pointerIcon.h"
+#include "mleWindow.h"
+#include "window.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             return WinSendMsg(client, msg, mp1, mp2);
         break;
     case WM_UPDATEFRAME:
-        if (pm::FrameWindow *frame = pm::widgetOf<pm::FrameWindow>(hwnd))
+        if (windowing::FrameWindow *frame = windowing::widgetOf<windowing::FrameWindow>(hwnd))
             frame->updateFrameControls();
         return nullptr;
     default:
@@ -44,11 +44,11 @@ MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 void createDecorationWindows(HWND frame, ULONG flags)
 {
     if (flags & FCF_TITLEBAR)
-        pm::createWindow(titleBarClass, WinDefWindowProc, nullptr, frame, frame, FID_TITLEBAR, WS_VISIBLE);
+        windowing::createWindow(titleBarClass, WinDefWindowProc, nullptr, frame, frame, FID_TITLEBAR, WS_VISIBLE);
     if (flags & FCF_SYSMENU)
-        pm::createWindow(systemMenuClass, WinDefWindowProc, nullptr, frame, frame, FID_SYSMENU, WS_VISIBLE);
+        windowing::createWindow(systemMenuClass, WinDefWindowProc, nullptr, frame, frame, FID_SYSMENU, WS_VISIBLE);
     if (flags & FCF_MINMAX)
-        pm::createWindow(minMaxClass, WinDefWindowProc, nullptr, frame, frame, FID_MINMAX, WS_VISIBLE);
+        windowing::createWindow(minMaxClass, WinDefWindowProc, nullptr, frame, frame, FID_MINMAX, WS_VISIBLE);
 }
 
 } // namespace
@@ -58,43 +58,43 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 {
     if (phwndClient)
         *phwndClient = NULLHANDLE;
-    if (!pm::applicationReady() || QThread::currentThread() != qApp->thread()) {
-        pm::setLastError("no window-system application on this thread: ");
+    if (!windowing::applicationReady() || QThread::currentThread() != qApp->thread()) {
+        windowing::setLastError("no window-system application on this thread: ");
         return NULLHANDLE;
     }
     if (hwndParent != HWND_DESKTOP) {
-        pm::setLastError("a standard window must be a child of the desktop: ");
+        windowing::setLastError("a standard window must be a child of the desktop: ");
         return NULLHANDLE;
     }
     const bool mleClient = pszClientClass && std::strcmp(pszClientClass, WC_MLE) == 0;
     if (pszClientClass && *pszClientClass && !mleClient) {
-        pm::setLastError("unknown client window class: ");
+        windowing::setLastError("unknown client window class: ");
         return NULLHANDLE;
     }
     const ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
 
-    auto *widget = new pm::FrameWindow();
+    auto *widget = new windowing::FrameWindow();
     widget->setWindowTitle(QString::fromUtf8(pszTitle ? pszTitle : ""));
-    const HWND frame = pm::createWindow(WC_FRAME, frameProc, widget, HWND_DESKTOP, NULLHANDLE, idResources, flStyle);
+    const HWND frame = windowing::createWindow(WC_FRAME, frameProc, widget, HWND_DESKTOP, NULLHANDLE, idResources, flStyle);
     widget->setHandle(frame);
 
     createDecorationWindows(frame, flags);
     if (flags & FCF_MENU) {
         if (const auto *menu = static_cast<const MENU_TEMPLATE *>(findProgramResource(RT_MENU, idResources)))
-            widget->setFrameMenuBar(pm::createMenuWindow(*menu, widget, frame));
+            widget->setFrameMenuBar(windowing::createMenuWindow(*menu, widget, frame));
     }
     if (flags & FCF_ACCELTABLE) {
         widget->setAccelerators(
             static_cast<const ACCEL_TABLE *>(findProgramResource(RT_ACCELTABLE, idResources)));
-        pm::installAcceleratorTranslation();
+        windowing::installAcceleratorTranslation();
     }
     if (flags & FCF_ICON) {
         if (const auto *icon = static_cast<const POINTER_RESOURCE *>(findProgramResource(RT_POINTER, idResources)))
-            widget->setWindowIcon(pm::iconFromPointerResource(*icon));
+            widget->setWindowIcon(windowing::iconFromPointerResource(*icon));
     }
     if (mleClient) {
-        const HWND client = pm::createMleWindow(widget, frame, frame, FID_CLIENT, styleClient);
-        if (QWidget *view = pm::widgetOf(client)) {
+        const HWND client = windowing::createMleWindow(widget, frame, frame, FID_CLIENT, styleClient);
+        if (QWidget *view = windowing::widgetOf(client)) {
             widget->setCentralWidget(view);
             view->setFocus(Qt::OtherFocusReason);
         }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// strimble-reaper: the keeper of one child's process tree (see platform/dos/processTree.cpp,
+// strimble-reaper: the keeper of one child's process tree (see platform/system/processTree.cpp,
 // which starts it). Usage: strimble-reaper PROGRAM [WORD...], with the control socket as fd 3.
 //
 // It makes itself a child subreaper, so that every descendant whose parent ends (setsid'd and
@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "protocol.h"
+#include "reaperProtocol.h"
 
 extern char **environ;
 

@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "platform/pm/window.h"
+#include "window.h"
 
 template <typename Widget = QWidget>
 Widget *dialogItem(HWND hwndDlg, ULONG id)
 {
-    return pm::widgetOf<Widget>(WinWindowFromID(hwndDlg, id));
+    return windowing::widgetOf<Widget>(WinWindowFromID(hwndDlg, id));
 }
 
 // Delivered like a key from the window system: an ignored key travels up to the dialog.

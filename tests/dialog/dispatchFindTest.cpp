@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
-#include "platform/mle/mleWindow.h"
+#include "mleWindow.h"
 #include "resources/resourceIds.h"
 #include "startup/winInfo.h"
 #include "tests/dialog/dialogTestSupport.h"
-#include "tests/support/pmTestSupport.h"
+#include "tests/support/windowTestSupport.h"
 #include "view/dispatchEdit.h"
 #include "view/dispatchFind.h"
 
@@ -32,9 +32,9 @@ protected:
     {
         ensureMainQueue();
         frame = new QWidget;
-        wi.hwndEdit = pm::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
+        wi.hwndEdit = windowing::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
         ASSERT_NE(wi.hwndEdit, NULLHANDLE);
-        pm::widgetOf(wi.hwndEdit)->resize(400, 300);
+        windowing::widgetOf(wi.hwndEdit)->resize(400, 300);
         frame->resize(400, 300);
         frame->show();
         clearSavedSearch();
@@ -84,7 +84,7 @@ protected:
         caseBox->setChecked(caseSensitive);
         const HWND hwndSearch = WinWindowFromID(hwndDlg, DID_OK);
         WinSetFocus(HWND_DESKTOP, hwndSearch);
-        pm::widgetOf<QAbstractButton>(hwndSearch)->click();
+        windowing::widgetOf<QAbstractButton>(hwndSearch)->click();
     }
 
     QWidget *frame = nullptr;
@@ -96,10 +96,10 @@ protected:
 TEST_F(SearchDialog, MatchOnlyBeforeTheCursorIsFoundFromTheStart)
 {
     showText("needle in a haystack\n", 15);
-    const auto bells = pm::bellCount();
+    const auto bells = windowing::bellCount();
     search("needle");
     EXPECT_EQ(viewSelection(), Selection(0, 6));
-    EXPECT_EQ(pm::bellCount(), bells);
+    EXPECT_EQ(windowing::bellCount(), bells);
     EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
 }
 
@@ -122,11 +122,11 @@ TEST_P(SearchCase, FoldsLettersOnlyWhenCaseInsensitive)
 {
     const CaseRow &row = GetParam();
     showText(row.text, 0);
-    const auto bells = pm::bellCount();
+    const auto bells = windowing::bellCount();
     search(row.find, row.caseSensitive);
     const bool found = row.expected.first >= 0;
     EXPECT_EQ(viewSelection(), found ? row.expected : Selection(0, 0));
-    EXPECT_EQ(pm::bellCount(), bells + (found ? 0 : 1));
+    EXPECT_EQ(windowing::bellCount(), bells + (found ? 0 : 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SearchCase,
@@ -140,9 +140,9 @@ TEST_F(SearchDialog, EmptyFieldSearchesNothingAndSoundsNothing)
 {
     showText("some text\n", 2);
     WinSendMsg(wi.hwndEdit, MLM_SETSEL, MPFROMLONG(1), MPFROMLONG(4));
-    const auto bells = pm::bellCount();
+    const auto bells = windowing::bellCount();
     search("");
-    EXPECT_EQ(pm::bellCount(), bells);
+    EXPECT_EQ(windowing::bellCount(), bells);
     EXPECT_EQ(viewSelection(), Selection(1, 4));
     EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
 }
@@ -150,9 +150,9 @@ TEST_F(SearchDialog, EmptyFieldSearchesNothingAndSoundsNothing)
 TEST_F(SearchDialog, TextFoundNowhereSoundsOnceAndSelectsTheEntry)
 {
     showText("some text\n", 2);
-    const auto bells = pm::bellCount();
+    const auto bells = windowing::bellCount();
     search("missing");
-    EXPECT_EQ(pm::bellCount(), bells + 1);
+    EXPECT_EQ(windowing::bellCount(), bells + 1);
     EXPECT_EQ(viewSelection(), Selection(2, 2));
     EXPECT_EQ(entry->selectedText(), "missing");
     EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
@@ -185,7 +185,7 @@ TEST_F(SearchDialog, CloseWithEmptyFieldReleasesTheSavedTextAndSavesTheCheckBox)
     EXPECT_EQ(wi.findText, nullptr);
     EXPECT_EQ(wi.findCaseMode, 1u);
     EXPECT_FALSE(WinIsWindowVisible(hwndDlg));
-    EXPECT_TRUE(pm::findWindow(hwndDlg)) << "hidden, not destroyed";
+    EXPECT_TRUE(windowing::findWindow(hwndDlg)) << "hidden, not destroyed";
     EXPECT_TRUE(focusReaches(wi.hwndEdit));
 }
 
@@ -199,7 +199,7 @@ TEST_F(SearchDialog, EscapeAndWindowCloseBehaveLikeClose)
         if (byEscape)
             pressKey(entry, Qt::Key_Escape);
         else
-            pm::widgetOf(hwndDlg)->close();
+            windowing::widgetOf(hwndDlg)->close();
         ASSERT_NE(wi.findText, nullptr);
         EXPECT_STREQ(wi.findText, byEscape ? "grüße" : "other");
         EXPECT_EQ(wi.findCaseMode, byEscape ? 1u : 0u);

@@ -10,7 +10,7 @@
 
 #include "resources/resourceIds.h"
 #include "tests/dialog/dialogTestSupport.h"
-#include "tests/support/pmTestSupport.h"
+#include "tests/support/windowTestSupport.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ protected:
         passToDefault = false;
         ownerFrame = new QWidget;
         ownerFrame->show();
-        owner = pm::createWindow(WC_FRAME, WinDefWindowProc, ownerFrame, HWND_DESKTOP, HWND_DESKTOP, 1, 0);
+        owner = windowing::createWindow(WC_FRAME, WinDefWindowProc, ownerFrame, HWND_DESKTOP, HWND_DESKTOP, 1, 0);
         hwndDlg = WinLoadDlg(HWND_DESKTOP, owner, recordingProc, NULLHANDLE, IDD_SEARCH, &createParams);
         ASSERT_NE(hwndDlg, NULLHANDLE);
-        dialog = pm::widgetOf<QDialog>(hwndDlg);
+        dialog = windowing::widgetOf<QDialog>(hwndDlg);
         ASSERT_NE(dialog, nullptr);
     }
     void TearDown() override
@@ -178,7 +178,7 @@ TEST_F(LoadDialog, DefaultProcedureHidesOnOkCancelAndClose)
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].msg, WM_COMMAND);
     EXPECT_EQ(SHORT1FROMMP(received[1].mp1), DID_CANCEL);
-    EXPECT_TRUE(pm::findWindow(hwndDlg)) << "never destroyed";
+    EXPECT_TRUE(windowing::findWindow(hwndDlg)) << "never destroyed";
 }
 
 TEST_F(LoadDialog, EntryFieldLimitsSelectsAndCopiesUtf8)

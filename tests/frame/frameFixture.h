@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/frame/frameWindow.h"
-#include "platform/pm/window.h"
-#include "platform/pmwin.h"
+#include "frameWindow.h"
+#include "window.h"
+#include "pmwin.h"
 #include "resources/resourceIds.h"
-#include "tests/support/pmTestSupport.h"
+#include "tests/support/windowTestSupport.h"
 
 struct ClientMessage {
     ULONG msg;
@@ -38,11 +38,11 @@ protected:
             WinDestroyWindow(frame);
     }
 
-    pm::FrameWindow *frameWidget() const
+    windowing::FrameWindow *frameWidget() const
     {
-        return pm::widgetOf<pm::FrameWindow>(frame);
+        return windowing::widgetOf<windowing::FrameWindow>(frame);
     }
-    QWidget *clientWidget() const { return pm::widgetOf(client); }
+    QWidget *clientWidget() const { return windowing::widgetOf(client); }
 
     // What the client saw of the messages it records, in order.
     static std::vector<ClientMessage> &received()

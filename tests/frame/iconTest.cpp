@@ -2,7 +2,7 @@
 #include <QIcon>
 #include <QImage>
 
-#include "platform/frame/pointerIcon.h"
+#include "pointerIcon.h"
 #include "resources/resources.h"
 #include "tests/frame/frameFixture.h"
 
@@ -10,7 +10,7 @@ namespace {
 
 TEST(IconTest, DecodesBothColourIconsWithTheirMasks)
 {
-    const auto images = pm::decodeBitmapArray(mainIcon.bytes, mainIcon.size);
+    const auto images = windowing::decodeBitmapArray(mainIcon.bytes, mainIcon.size);
     ASSERT_EQ(images.size(), 2u);
     for (const QImage &image : images) {
         SCOPED_TRACE(image.width());
@@ -27,14 +27,14 @@ TEST(IconTest, DecodesBothColourIconsWithTheirMasks)
 
 TEST(IconTest, MalformedDataGivesNoImage)
 {
-    EXPECT_TRUE(pm::decodeBitmapArray(mainIcon.bytes, mainIcon.size - 1).empty()) << "truncated bits";
-    EXPECT_TRUE(pm::decodeBitmapArray(mainIcon.bytes, 20).empty()) << "truncated header";
+    EXPECT_TRUE(windowing::decodeBitmapArray(mainIcon.bytes, mainIcon.size - 1).empty()) << "truncated bits";
+    EXPECT_TRUE(windowing::decodeBitmapArray(mainIcon.bytes, 20).empty()) << "truncated header";
     // The second icon's link to a next one points back at itself.
     std::vector<unsigned char> loop(mainIcon.bytes, mainIcon.bytes + mainIcon.size);
     const std::size_t second = loop[6] | loop[7] << 8 | loop[8] << 16 | loop[9] << 24;
     for (std::size_t i = 0; i < 4; ++i)
         loop[second + 6 + i] = static_cast<unsigned char>(second >> (8 * i));
-    EXPECT_TRUE(pm::decodeBitmapArray(loop.data(), loop.size()).empty());
+    EXPECT_TRUE(windowing::decodeBitmapArray(loop.data(), loop.size()).empty());
 }
 
 TEST_F(FrameTest, TheIconIsTheWindowIcon)

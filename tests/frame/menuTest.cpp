@@ -10,7 +10,7 @@ namespace {
 class MenuTest : public FrameTest {
 protected:
     HWND menu() const { return WinWindowFromID(frame, FID_MENU); }
-    QMenuBar *bar() const { return pm::widgetOf<QMenuBar>(menu()); }
+    QMenuBar *bar() const { return windowing::widgetOf<QMenuBar>(menu()); }
     QList<QAction *> options() const { return bar()->actions().at(0)->menu()->actions(); }
 
     USHORT query(USHORT id, bool includeSubmenus, USHORT mask = 0xFFFF) const

@@ -2,7 +2,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
-#include "platform/frame/fontNameSize.h"
+#include "fontNameSize.h"
 #include "tests/frame/frameFixture.h"
 
 namespace {
@@ -28,16 +28,16 @@ TEST(FontNameSizeTest, FacesSizesAndStyles)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
-        const auto font = pm::fontFromNameSize(c.value);
+        const auto font = windowing::fontFromNameSize(c.value);
         ASSERT_TRUE(font.has_value());
         EXPECT_EQ(font->family(), c.family.isEmpty() ? fixedFamily() : c.family);
         EXPECT_EQ(font->pointSize(), c.points);
         EXPECT_EQ(font->bold(), c.bold);
         EXPECT_EQ(font->italic(), c.italic);
     }
-    EXPECT_TRUE(QFontInfo(*pm::fontFromNameSize("11.System VIO")).fixedPitch());
+    EXPECT_TRUE(QFontInfo(*windowing::fontFromNameSize("11.System VIO")).fixedPitch());
     for (const char *bad : {"System VIO", ".System VIO", "0.System VIO", "x1.System VIO", ""})
-        EXPECT_FALSE(pm::fontFromNameSize(bad).has_value()) << bad;
+        EXPECT_FALSE(windowing::fontFromNameSize(bad).has_value()) << bad;
 }
 
 TEST_F(FrameTest, AFontOrColourReachesTheWidgetAndTellsTheWindow)

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/doscalls.h"
-#include "platform/dos/arguments.h"
+#include "doscalls.h"
+#include "arguments.h"
 #include "tests/fuzz/support/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char *>(data), size);
-    dos::decodeArguments(input.c_str());
+    sys::decodeArguments(input.c_str());
 
     std::vector<std::string> words;
     for (std::size_t start = 0; start <= input.size();) {
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(written == encoded.size(), "the measured length is the written length");
         text += (text.empty() ? "" : " ") + encoded;
     }
-    require(dos::decodeArguments(text.c_str()) == words, "decoding gives back every word");
+    require(sys::decodeArguments(text.c_str()) == words, "decoding gives back every word");
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pm/window.h"
+#include "window.h"
 #include "startup/winInfo.h"
 #include "tests/fuzz/support/require.h"
 
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
     const bool asCString = data[0] & 1;
     if (asCString)
-        pm::setLastError(text.c_str());
+        windowing::setLastError(text.c_str());
     else
-        pm::setLastError(text);
+        windowing::setLastError(text);
 
     PERRINFO info = WinGetErrorInfo(NULLHANDLE);
     require(info != nullptr, "a failure gives a block");
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     WinFreeErrorInfo(info);
     require(WinGetErrorInfo(NULLHANDLE) == nullptr, "a block is handed out once");
 
-    pm::setLastError(text);
+    windowing::setLastError(text);
     reportQuietly(asCString ? "step" : "");
     require(WinGetErrorInfo(NULLHANDLE) == nullptr, "the report takes the block");
     return 0;

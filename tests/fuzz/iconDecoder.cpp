@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/frame/pointerIcon.h"
+#include "pointerIcon.h"
 #include "tests/fuzz/support/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const auto bytes = std::make_unique<unsigned char[]>(size);
     if (size > 0)
         std::memcpy(bytes.get(), data, size);
-    for (const QImage &image : pm::decodeBitmapArray(bytes.get(), size))
+    for (const QImage &image : windowing::decodeBitmapArray(bytes.get(), size))
         require(!image.isNull() && image.width() > 0 && image.height() > 0, "a decoded image is not empty");
     return 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 #include "tests/fuzz/support/collectingView.h"
 #include "tests/fuzz/support/streamInput.h"

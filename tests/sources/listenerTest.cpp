@@ -6,9 +6,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sources/sources.h"
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
 #include "tests/support/standardInput.h"
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 namespace {
 

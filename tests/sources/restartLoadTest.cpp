@@ -14,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/sources.h"
-#include "tests/support/pmTestSupport.h"
-#include "viewDouble.h"
+#include "tests/support/windowTestSupport.h"
+#include "tests/sources/viewDouble.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.h"
+#include "runtime.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "sources/sources.h"
 #include "tests/support/standardInput.h"
 #include "tests/support/writingThread.h"
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 namespace {
 

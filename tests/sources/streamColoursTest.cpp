@@ -18,11 +18,11 @@ struct Seen {
 Seen seen(PSZ text)
 {
     Seen out;
-    std::vector<mle::StyledRange> styles;
-    mle::stripEscapes(text, out.visible, styles);
+    std::vector<textview::StyledRange> styles;
+    textview::stripEscapes(text, out.visible, styles);
     delete[] text;
     out.colours.assign(out.visible.size(), '-');
-    for (const mle::StyledRange &r : styles)
+    for (const textview::StyledRange &r : styles)
         for (auto i = r.start; i < r.end; ++i)
             out.colours[static_cast<std::size_t>(i)] = static_cast<char>('0' + r.style.foreground.value);
     return out;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "viewDouble.h"
+#include "tests/sources/viewDouble.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/runtime.h"
-#include "tests/support/pmTestSupport.h"
+#include "runtime.h"
+#include "tests/support/windowTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/pm/window.h"
+#include "window.h"
 #include "tests/view/mainWindowFixture.h"
 
 namespace {
@@ -74,10 +74,10 @@ protected:
 
 TEST_F(AbortDbgTest, NoPendingErrorGivesOnlyTheBeep)
 {
-    const unsigned long bells = pm::bellCount();
+    const unsigned long bells = windowing::bellCount();
     const std::string out = capturedStandardOutput([] { AbortDbg(NULLHANDLE, NULLHANDLE, "hab"); });
     EXPECT_EQ(out, "");
-    EXPECT_EQ(pm::bellCount(), bells + 1);
+    EXPECT_EQ(windowing::bellCount(), bells + 1);
     EXPECT_EQ(boxes.count, 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(AbortDbgTest, WithoutBothWindowsTheTextGoesOutTwiceAndNoBox)
     createMainWindow();
     for (HWND frame : {NULLHANDLE, wi.hwndFrame}) {
         HWND edit = frame == NULLHANDLE ? wi.hwndEdit : NULLHANDLE;
-        pm::setLastError("window system said no: ");
+        windowing::setLastError("window system said no: ");
         const std::string out = capturedStandardOutput([=] { AbortDbg(frame, edit, "hmq"); });
         EXPECT_EQ(out, "window system said no: hmq\nwindow system said no: hmq\n");
     }
@@ -95,7 +95,7 @@ TEST_F(AbortDbgTest, WithoutBothWindowsTheTextGoesOutTwiceAndNoBox)
 
 TEST_F(AbortDbgTest, PercentSignsAreWrittenAsTheyAre)
 {
-    pm::setLastError("100% %s %n failed: ");
+    windowing::setLastError("100% %s %n failed: ");
     const std::string out = capturedStandardOutput([] { AbortDbg(NULLHANDLE, NULLHANDLE, "%d%%"); });
     EXPECT_EQ(out, "100% %s %n failed: %d%%\n100% %s %n failed: %d%%\n");
 }
@@ -103,7 +103,7 @@ TEST_F(AbortDbgTest, PercentSignsAreWrittenAsTheyAre)
 TEST_F(AbortDbgTest, BothWindowsAlsoShowTheBox)
 {
     createMainWindow();
-    pm::setLastError("could not place: ");
+    windowing::setLastError("could not place: ");
     const std::string out = capturedStandardOutput([] { AbortDbg(wi.hwndFrame, wi.hwndEdit, "setWinPos"); });
     EXPECT_EQ(out, "could not place: setWinPos\ncould not place: setWinPos\n");
     EXPECT_EQ(boxes.count, 1);

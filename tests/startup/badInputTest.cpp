@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mle/escapeSequences.h"
+#include "escapeSequences.h"
 #include "sources/sources.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/support/followerState.h"
@@ -86,8 +86,8 @@ std::string crLfAsLf(std::string bytes)
 std::string visible(const std::string &bytes)
 {
     std::string text;
-    std::vector<mle::StyledRange> styles;
-    mle::stripEscapes(nulsShown(bytes), text, styles);
+    std::vector<textview::StyledRange> styles;
+    textview::stripEscapes(nulsShown(bytes), text, styles);
     return text;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "platform/mle/mleView.h"
-#include "platform/pm/window.h"
+#include "mleView.h"
+#include "window.h"
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
 
@@ -117,11 +117,11 @@ TEST_F(DisplayTest, ColoursGoOnAcrossChunksAndASequenceCutByAChunkEndStillActs)
     const std::string green(32768 - 5 - 2, 'g');
     run({makeFile("colours", "\x1b[32m" + green + "\x1b[31mred\x1b[0m\nplain\n")});
     EXPECT_EQ(viewText(), green + "red\nplain\n");
-    const auto *view = pm::widgetOf<mle::MleView>(wi.hwndEdit);
+    const auto *view = windowing::widgetOf<textview::MleView>(wi.hwndEdit);
     ASSERT_NE(view, nullptr);
     const auto runs = view->styles().in(0, view->model().length());
     ASSERT_EQ(runs.size(), 2u);
-    const auto length = static_cast<mle::TextModel::Offset>(green.size());
+    const auto length = static_cast<textview::TextModel::Offset>(green.size());
     EXPECT_EQ(std::make_tuple(runs[0].start, runs[0].end, runs[0].style.foreground.value), std::make_tuple(0, length, 2u));
     EXPECT_EQ(std::make_tuple(runs[1].start, runs[1].end, runs[1].style.foreground.value),
               std::make_tuple(length, length + 3, 1u));

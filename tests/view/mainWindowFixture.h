@@ -11,7 +11,7 @@
 #include "resources/resourceIds.h"
 #include "startup/mainWindow.h"
 #include "startup/winInfo.h"
-#include "tests/support/pmTestSupport.h"
+#include "tests/support/windowTestSupport.h"
 
 inline const winInfo pristineWindowState = wi;
 

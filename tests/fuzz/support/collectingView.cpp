@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/pm/window.h"
+#include "window.h"
 #include "startup/winInfo.h"
 
 namespace {
@@ -30,7 +30,7 @@ HWND collectingView()
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         fuzzHab = WinInitialize(0);
         require(fuzzHab != NULLHANDLE && WinCreateMsgQueue(fuzzHab, 1000) != NULLHANDLE, "no window system");
-        return pm::createWindow("fuzz view", keepText, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0);
+        return windowing::createWindow("fuzz view", keepText, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0);
     }();
     return view;
 }

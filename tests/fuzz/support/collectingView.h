@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pmwin.h"
+#include "pmwin.h"
 #include "tests/fuzz/support/require.h"
 
 // Brings up the window system (offscreen) and the window on the first call.

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The language runtime's services that the logic needs beyond the standard library.
+#pragma once
+
+#include <cstdio>
+
+#include "os2def.h"
+
+// Starts a thread running start(arg) with a stack of stackSize bytes. Returns its id, a small
+// integer never reused during the run, or (TID)-1 when no thread could be started.
+TID beginThread(void (*start)(void *), ULONG stackSize, void *arg);
+
+// The runtime's stream open for reading a named file to its end ("r"): a regular file, a pipe
+// (/dev/stdin, /dev/fd/N), a FIFO (waiting, as every reader of one does, until a writer has
+// it open), a terminal (until its end of input) or /dev/null. Null, with errno set, for what
+// does not open and for what can not be read until it runs dry (see DosOpen): a directory, a
+// socket, a block device, a device such as /dev/zero.
+std::FILE *openTextFile(PCSZ name);
+
+// Closes the buffered standard-input stream (stdin) without waiting for a thread that is
+// blocked reading it.
+void closeStandardInput();
+
+// Standard input a line at a time: several readers share the stream, and locking it once for
+// a line instead of once for every character is what lets long lines through at speed.
+void lockStandardInput();
+int readStandardInputLocked(); // the next byte (0..255) while locked, or EOF
+void unlockStandardInput();
+
+// Rings the display's bell, from any thread.
+void ringBell();
+
+// From now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of ending the process,
+// so that a signalled program closes the normal way (its child's tree dies with it). Call on
+// the thread that owns hwnd, after its message queue exists.
+void closeOnTerminationSignals(HWND hwnd);

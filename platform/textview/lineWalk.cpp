@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include "lineWalk.h"
+
+namespace textview {
+
+Glyphs shownAs(char32_t codePoint)
+{
+    if (codePoint == U'\t')
+        return {{}, 0, false};
+    if (codePoint < 0x20)
+        return {{U'^', codePoint + 0x40}, 2, true};
+    if (codePoint == 0x7F)
+        return {{U'^', U'?'}, 2, true};
+    if (codePoint >= 0x80 && codePoint <= 0x9F) {
+        constexpr char32_t hex[] = U"0123456789ABCDEF";
+        return {{U'<', hex[codePoint >> 4], hex[codePoint & 0xF], U'>'}, 4, true};
+    }
+    return {{codePoint}, 1, false};
+}
+
+void GlyphWidths::setFont(const QFont &font)
+{
+    font_ = font;
+    font_.setKerning(false);
+    font_.setStyleStrategy(QFont::StyleStrategy(font_.styleStrategy() | QFont::PreferNoShaping));
+    metrics_ = QFontMetricsF(font_);
+    for (std::size_t c = 0; c < ascii_.size(); ++c)
+        ascii_[c] = -1;
+    other_.clear();
+    tabStop_ = 8 * metrics_.horizontalAdvance(QLatin1Char(' '));
+    if (tabStop_ <= 0)
+        tabStop_ = 8;
+}
+
+qreal GlyphWidths::advance(char32_t shown)
+{
+    if (shown < 128) {
+        qreal &w = ascii_[shown];
+        if (w < 0)
+            w = metrics_.horizontalAdvance(QChar(static_cast<char16_t>(shown)));
+        return w;
+    }
+    const auto it = other_.constFind(shown);
+    if (it != other_.constEnd())
+        return *it;
+    const qreal w = metrics_.horizontalAdvance(QString::fromUcs4(&shown, 1));
+    other_.insert(shown, w);
+    return w;
+}
+
+qreal GlyphWidths::advance(const Glyphs &glyphs)
+{
+    qreal width = 0;
+    for (int i = 0; i < glyphs.count; ++i)
+        width += advance(glyphs.chars[static_cast<std::size_t>(i)]);
+    return width;
+}
+
+QString toDisplayString(const TextModel &model, TextModel::Offset start, TextModel::Offset count)
+{
+    const std::string bytes = model.text(start, count);
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Decoded d = decodeUtf8(p + i, bytes.size() - i);
+        if (d.codePoint > 0xFFFF) {
+            const char32_t cp = d.codePoint;
+            out.append(QString::fromUcs4(&cp, 1));
+        } else {
+            out.append(QChar(static_cast<char16_t>(d.codePoint)));
+        }
+        i += static_cast<std::size_t>(d.length);
+    }
+    return out;
+}
+
+} // namespace textview

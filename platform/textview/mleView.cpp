@@ -1,0 +1,855 @@
+// SPDX-License-Identifier: MIT
+#include "mleView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "mleAccessible.h"
+#include "paintLog.h"
+#include "pmwin.h"
+
+namespace textview {
+
+namespace {
+
+// Lines at least this long get checkpoints, so that painting or measuring far to the right does
+// not walk the whole line from its start each time, and are laid out a few KiB at a time.
+constexpr TextModel::Offset longLine = 4096;
+constexpr TextModel::Offset markSpacing = 2048;
+constexpr std::size_t markedLinesKept = 256;
+// Layouts of the lines last shown or measured: a few screens' worth, each at most a few KiB.
+constexpr std::size_t layoutsKept = 128;
+constexpr qreal unbounded = 1e300;
+constexpr int autoScrollMs = 50;
+constexpr qint64 frameMs = 16;
+
+// The primary selection hands out the selected text only when another program asks for it,
+// so that selecting a huge text costs nothing until it is pasted.
+class SelectionData : public QMimeData {
+public:
+    SelectionData(const MleView *view, TextModel::Offset start, TextModel::Offset count)
+        : view_(view), start_(start), count_(count)
+    {
+    }
+    bool hasFormat(const QString &mimeType) const override { return mimeType == QLatin1String("text/plain"); }
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType) const override
+    {
+        if (!view_ || !hasFormat(mimeType))
+            return {};
+        return toDisplayString(view_->model(), start_, count_);
+    }
+
+private:
+    QPointer<const MleView> view_;
+    TextModel::Offset start_;
+    TextModel::Offset count_;
+};
+
+bool isWordByte(unsigned char c)
+{
+    return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+USHORT toShort(int v)
+{
+    return static_cast<USHORT>(std::clamp(v, 0, 32767));
+}
+
+} // namespace
+
+MleView::MleView(QWidget *parent, ULONG style)
+    : QAbstractScrollArea(parent), widths_(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFrameShape(style & MLS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
+    setVerticalScrollBarPolicy(style & MLS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(style & MLS_HSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setBackgroundRole(QPalette::Base);
+    fontChanged();
+    installAccessibleFactory();
+
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncing_) {
+            firstLine_ = value;
+            viewport()->update();
+        }
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncing_) {
+            hOffset_ = value;
+            viewport()->update();
+        }
+    });
+}
+
+// ---- Text and state -------------------------------------------------------------------------
+
+MleView::Offset MleView::insertText(std::string_view raw)
+{
+    // Text without ESC, nearly all text, goes in as it is.
+    std::string_view bytes = raw;
+    std::string visible;
+    std::vector<StyledRange> styles;
+    if (std::memchr(raw.data(), escape, raw.size()) != nullptr) {
+        stripEscapes(raw, visible, styles);
+        bytes = visible;
+    }
+    if (bytes.empty())
+        return 0;
+    const bool selecting = anchor_ != cursor_;
+    // Text goes in behind a selection, and a run of inserts behind one selection keeps its order.
+    Offset at = std::max(anchor_, cursor_);
+    if (selecting && behind_.anchor == anchor_ && behind_.cursor == cursor_)
+        at = std::clamp(behind_.end, at, model_.length());
+    const auto count = static_cast<Offset>(bytes.size());
+    // A caret at the very end of the text of a shown window follows its own inserts, whatever
+    // the height and however it changed since the caret was last in sight: that is how a view
+    // keeps up with output. Text put in anywhere else, or while the window is still hidden (the
+    // command line fills it before it is shown), leaves the view where it is, so that text put
+    // in above the reader's place never drags the view away from the top.
+    const bool follow = !selecting && isVisible() && at == model_.length();
+    const Offset first = at < model_.length() ? firstChar() : -1;
+
+    model_.insert(at, bytes);
+    styles_.inserted(at, count, styles);
+    forgetMarks(at);
+    noteWidestCandidate(at, count);
+    // The user's selection stays as it was, with the new text behind it: a copy still gives
+    // what was selected.
+    if (selecting) {
+        behind_ = {anchor_, cursor_, at + count};
+    } else {
+        anchor_ = cursor_ = at + count;
+        goalX_ = -1;
+    }
+    // Text put above the first visible line must not move what is shown.
+    if (at < first)
+        firstLine_ = model_.lineFromOffset(first + count);
+    if (follow) {
+        const Line line = model_.lineCount() - 1;
+        if (line < firstLine_)
+            firstLine_ = line;
+        else if (line >= firstLine_ + wholeVisibleLines())
+            firstLine_ = line - wholeVisibleLines() + 1;
+        revealCursorX_ = true; // measured once a frame, not once an insert
+    }
+    announceInsert(this, at, bytes);
+    refresh();
+    return count;
+}
+
+MleView::Offset MleView::removeText(Offset start, Offset count)
+{
+    const Offset first = firstChar();
+    const QString removedText = textForRemoveEvent(this, start, count);
+    const Offset removed = model_.remove(start, count);
+    if (removed == 0)
+        return 0;
+    behind_ = {};
+    start = std::clamp<Offset>(start, 0, model_.length());
+    styles_.removed(start, removed);
+    auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
+    anchor_ = shift(anchor_);
+    cursor_ = shift(cursor_);
+    firstLine_ = model_.lineFromOffset(shift(first));
+    forgetMarks(start);
+    if (model_.length() == 0) {
+        hOffset_ = paintedWidth_ = 0;
+        widestStart_ = widestEnd_ = -1;
+        widestBytes_ = 0;
+    } else if (widestStart_ >= 0) {
+        const Line line = model_.lineFromOffset(shift(widestStart_));
+        widestStart_ = model_.offsetOfLine(line);
+        widestEnd_ = model_.lineEnd(line);
+    }
+    widestWidth_ = -1;
+    goalX_ = -1;
+    announceRemove(this, start, removedText);
+    refresh();
+    return removed;
+}
+
+void MleView::setSelection(Offset anchor, Offset cursor)
+{
+    anchor_ = std::clamp<Offset>(anchor, 0, model_.length());
+    cursor_ = std::clamp<Offset>(cursor, 0, model_.length());
+    goalX_ = -1;
+    refresh();
+}
+
+void MleView::setFirstChar(Offset offset)
+{
+    firstLine_ = model_.lineFromOffset(std::clamp<Offset>(offset, 0, model_.length()));
+    refresh();
+}
+
+void MleView::enableRefresh()
+{
+    if (refreshOff_ > 0 && --refreshOff_ == 0)
+        refresh();
+}
+
+MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select)
+{
+    const Offset found = model_.find(pattern, start, stop, caseSensitive);
+    if (found >= 0 && select) {
+        anchor_ = found;
+        cursor_ = found + static_cast<Offset>(pattern.size());
+        goalX_ = -1;
+        ensureCursorVisible();
+        moveClearOfDialogs(found);
+        refresh();
+    }
+    return found;
+}
+
+void MleView::moveClearOfDialogs(Offset matchStart)
+{
+    const Line line = model_.lineFromOffset(cursor_);
+    if (model_.lineFromOffset(matchStart) != line)
+        return; // a match over several lines cannot be placed in one band
+    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+    const int left = static_cast<int>(xOf(matchStart)) - hOffset_;
+    const int right = static_cast<int>(xOf(cursor_)) - hOffset_;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == window() || !top->isVisible() || top->windowType() != Qt::Dialog)
+            continue;
+        const QRect covered = top->frameGeometry().translated(-origin);
+        const int row = static_cast<int>(line - firstLine_);
+        const QRect match(QPoint(left, row * lineSpacing_), QPoint(right, (row + 1) * lineSpacing_ - 1));
+        if (!covered.intersects(match))
+            continue;
+        // The larger free band of whole rows, above the dialog or below it, takes the match.
+        const int rowsAbove = std::max(0, covered.top() / lineSpacing_);
+        const int firstRowBelow = (covered.bottom() + lineSpacing_) / lineSpacing_;
+        const int rowsBelow = std::max(0, viewport()->height() / lineSpacing_ - firstRowBelow);
+        const bool belowFits = rowsBelow > 0 && line >= firstRowBelow;
+        if (rowsAbove > 0 && (rowsAbove >= rowsBelow || !belowFits))
+            firstLine_ = std::max<Line>(0, line - (rowsAbove - 1));
+        else if (belowFits)
+            firstLine_ = line - firstRowBelow;
+    }
+}
+
+int MleView::wholeVisibleLines() const
+{
+    return visibleLines_;
+}
+
+void MleView::measureViewport()
+{
+    visibleLines_ = std::max(1, viewport()->height() / lineSpacing_);
+}
+
+void MleView::selectAll()
+{
+    anchor_ = 0;
+    cursor_ = model_.length();
+    refresh();
+    publishSelection();
+}
+
+void MleView::copyToClipboard()
+{
+    if (anchor_ != cursor_)
+        QGuiApplication::clipboard()->setText(
+            toDisplayString(model_, std::min(anchor_, cursor_), std::abs(cursor_ - anchor_)));
+}
+
+QRectF MleView::caretRect(Offset offset)
+{
+    offset = std::clamp<Offset>(offset, 0, model_.length());
+    const auto row = static_cast<qreal>(model_.lineFromOffset(offset) - firstLine_);
+    return {xOf(offset) - hOffset_, row * lineSpacing_, 1, static_cast<qreal>(lineSpacing_)};
+}
+
+void MleView::publishSelection()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (anchor_ != cursor_ && clipboard->supportsSelection())
+        clipboard->setMimeData(new SelectionData(this, std::min(anchor_, cursor_), std::abs(cursor_ - anchor_)),
+                               QClipboard::Selection);
+}
+
+// ---- Layout and scrolling -------------------------------------------------------------------
+
+void MleView::fontChanged()
+{
+    widths_.setFont(font());
+    shapingFont_ = shapingFont(widths_.font());
+    layouts_.clear();
+    const QFontMetrics metrics(widths_.font());
+    lineSpacing_ = std::max(1, metrics.lineSpacing());
+    ascent_ = metrics.ascent();
+    averageCharWidth_ = std::max(1, metrics.averageCharWidth());
+    measureViewport();
+    paintedWidth_ = 0;
+    marks_.clear();
+    goalX_ = -1;
+    refresh();
+}
+
+void MleView::refresh()
+{
+    if (refreshOff_ > 0 || syncPending_)
+        return;
+    // Scroll bars and the repaint follow once per turn of the event loop, not once per insert,
+    // and at most once a frame: under a flood of inserts, painting the window (its scroll bars
+    // above all) would otherwise cost more than the inserts themselves. A refresh after a quiet
+    // spell goes out at once, so that a single new line shows without delay.
+    syncPending_ = true;
+    const qint64 sinceSync = lastSync_.isValid() ? lastSync_.elapsed() : frameMs;
+    if (sinceSync >= frameMs)
+        QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+    else
+        syncTimer_.start(static_cast<int>(frameMs - sinceSync), this);
+}
+
+void MleView::sync()
+{
+    syncPending_ = false;
+    if (refreshOff_ > 0)
+        return; // the enable that ends it asks again
+    lastSync_.start();
+    if (revealCursorX_) {
+        revealCursorX_ = false;
+        revealX(static_cast<int>(xOf(cursor_)));
+    }
+    if (std::make_pair(anchor_, cursor_) != announced_) {
+        announced_ = {anchor_, cursor_};
+        announceCaret(this);
+    }
+    syncScrollBars();
+    viewport()->update();
+}
+
+MleView::Line MleView::lastFirstLine() const
+{
+    return std::max<Line>(0, model_.lineCount() - wholeVisibleLines());
+}
+
+int MleView::contentWidth() const
+{
+    // The widest line measured as it is drawn: the longest line in bytes, and every line painted
+    // so far. Measuring every line would cost a walk over the whole text.
+    return std::min(std::max(paintedWidth_, widestWidth_ + averageCharWidth_), 1 << 30);
+}
+
+void MleView::noteWidestCandidate(Offset at, Offset count)
+{
+    const Offset end = at + count;
+    if (at < widestStart_) {
+        widestStart_ += count;
+        widestEnd_ += count;
+    } else if (widestStart_ >= 0 && at <= widestEnd_) { // its line took the new text
+        const Line line = model_.lineFromOffset(widestStart_);
+        widestStart_ = model_.offsetOfLine(line);
+        widestEnd_ = model_.lineEnd(line);
+        widestWidth_ = -1;
+    }
+    if (model_.longestLineHint() <= widestBytes_)
+        return;
+    // The line that made the longest one longer lies where the text went in.
+    Line line = model_.lineFromOffset(at);
+    const Line last = model_.lineFromOffset(end);
+    for (Offset start = model_.offsetOfLine(line); line <= last; start = model_.offsetOfLine(++line)) {
+        const Offset lineEnd = model_.lineEnd(line);
+        if (lineEnd - start > widestBytes_) {
+            widestBytes_ = lineEnd - start;
+            widestStart_ = start;
+            widestEnd_ = lineEnd;
+            widestWidth_ = -1;
+        }
+        if (widestBytes_ >= model_.longestLineHint())
+            break;
+    }
+}
+
+void MleView::measureWidest()
+{
+    if (widestWidth_ >= 0 || widestStart_ < 0)
+        return;
+    widestWidth_ = static_cast<int>(std::ceil(xOf(widestEnd_)));
+}
+
+void MleView::syncScrollBars()
+{
+    syncing_ = true;
+    QScrollBar *v = verticalScrollBar();
+    v->setRange(0, static_cast<int>(std::max(lastFirstLine(), firstLine_)));
+    v->setPageStep(wholeVisibleLines());
+    v->setSingleStep(1);
+    v->setValue(static_cast<int>(firstLine_));
+    QScrollBar *h = horizontalScrollBar();
+    measureWidest();
+    contentWidthShown_ = contentWidth();
+    h->setRange(0, std::max(contentWidthShown_ - viewport()->width(), hOffset_));
+    h->setPageStep(std::max(1, viewport()->width()));
+    h->setSingleStep(averageCharWidth_);
+    h->setValue(hOffset_);
+    syncing_ = false;
+}
+
+void MleView::scrollToLine(Line line)
+{
+    const Line target = std::clamp<Line>(line, 0, std::max(lastFirstLine(), std::min(line, firstLine_)));
+    if (target != firstLine_) {
+        firstLine_ = target;
+        refresh();
+    }
+}
+
+void MleView::scrollToX(int x)
+{
+    const int target = std::clamp(x, 0, std::max(contentWidth() - viewport()->width(), std::min(x, hOffset_)));
+    if (target != hOffset_) {
+        hOffset_ = target;
+        refresh();
+    }
+}
+
+void MleView::ensureCursorVisible()
+{
+    const Line line = model_.lineFromOffset(cursor_);
+    const int whole = wholeVisibleLines();
+    if (line < firstLine_)
+        firstLine_ = line;
+    else if (line >= firstLine_ + whole)
+        firstLine_ = line - whole + 1;
+    revealX(static_cast<int>(xOf(cursor_)));
+}
+
+void MleView::revealX(int x)
+{
+    const int width = viewport()->width();
+    if (x < hOffset_)
+        hOffset_ = std::max(0, x - averageCharWidth_ * 4);
+    else if (x + 2 > hOffset_ + width)
+        hOffset_ = x + 2 - width + averageCharWidth_ * 4;
+}
+
+void MleView::forgetMarks(Offset from)
+{
+    if (from > cachedReach_)
+        return;
+    std::erase_if(marks_, [from](const LineMarks &m) { return m.end >= from; });
+    std::erase_if(layouts_, [from](const std::unique_ptr<LaidOutLine> &l) { return l->end() >= from; });
+    cachedReach_ = from - 1;
+}
+
+const MleView::LineMarks &MleView::marksOf(Offset lineStart, Offset lineEnd)
+{
+    auto it = std::find_if(marks_.begin(), marks_.end(),
+                           [&](const LineMarks &m) { return m.start == lineStart && m.end == lineEnd; });
+    if (it != marks_.end())
+        return *it;
+    LineMarks fresh{lineStart, lineEnd, {{lineStart, 0}}, 0};
+    Offset next = lineStart + markSpacing;
+    fresh.width = walkLine(model_, widths_, lineStart, lineEnd, 0, [&](const Cell &cell) {
+                      if (cell.offset >= next) {
+                          fresh.marks.emplace_back(cell.offset, cell.x);
+                          next = cell.offset + markSpacing;
+                      }
+                      return true;
+                  }).second;
+    if (marks_.size() >= markedLinesKept)
+        marks_.erase(marks_.begin());
+    marks_.push_back(std::move(fresh));
+    cachedReach_ = std::max(cachedReach_, lineEnd);
+    return marks_.back();
+}
+
+const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x)
+{
+    Offset start = lineStart;
+    Offset end = lineEnd;
+    qreal originX = 0;
+    if (lineEnd - lineStart >= longLine) {
+        // A stretch from the last checkpoint before both offset and x to the first one past a
+        // viewport's width beyond it, at least two checkpoints on.
+        const auto &marks = marksOf(lineStart, lineEnd).marks;
+        const auto byOffset = std::lower_bound(marks.begin(), marks.end(), offset,
+                                               [](const auto &m, Offset o) { return m.first < o; });
+        const auto byX = std::upper_bound(marks.begin(), marks.end(), x,
+                                          [](qreal v, const auto &m) { return v < m.second; });
+        const auto first = static_cast<std::size_t>(
+            std::max<std::ptrdiff_t>(1, std::min(byOffset - marks.begin(), byX - marks.begin())) - 1);
+        const qreal cover = std::min(x, marks[first].second) + viewport()->width();
+        std::size_t last = first + 2;
+        while (last < marks.size() && marks[last].second <= cover)
+            ++last;
+        start = marks[first].first;
+        originX = marks[first].second;
+        end = last < marks.size() ? marks[last].first : lineEnd;
+    }
+    const auto it = std::find_if(layouts_.begin(), layouts_.end(), [&](const std::unique_ptr<LaidOutLine> &l) {
+        return l->start() == start && l->end() == end;
+    });
+    if (it != layouts_.end())
+        return **it;
+    if (layouts_.size() >= layoutsKept)
+        layouts_.erase(layouts_.begin());
+    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
+                                                     styles_.in(start, end), palette()));
+    cachedReach_ = std::max(cachedReach_, end);
+    return *layouts_.back();
+}
+
+qreal MleView::xOf(Offset offset)
+{
+    const Line line = model_.lineFromOffset(offset);
+    return laidOut(model_.offsetOfLine(line), model_.lineEnd(line), offset, unbounded).xOf(offset);
+}
+
+MleView::Offset MleView::offsetAtX(Line line, qreal x)
+{
+    const Offset lineEnd = model_.lineEnd(line);
+    return laidOut(model_.offsetOfLine(line), lineEnd, lineEnd, x).offsetAtX(x);
+}
+
+MleView::Offset MleView::offsetAt(QPoint pos)
+{
+    const Line line = std::clamp<Line>(firstLine_ + (pos.y() < 0 ? -1 - (-pos.y() - 1) / lineSpacing_
+                                                                     : pos.y() / lineSpacing_),
+                                       0, model_.lineCount() - 1);
+    return offsetAtX(line, std::max(0, pos.x() + hOffset_));
+}
+
+MleView::Offset MleView::previousChar(Offset offset)
+{
+    const Line line = model_.lineFromOffset(offset);
+    const Offset lineStart = model_.offsetOfLine(line);
+    if (offset <= lineStart)
+        return std::max<Offset>(0, offset - 1); // over the line feed
+    return laidOut(lineStart, model_.lineEnd(line), offset, unbounded).previousOffset(offset);
+}
+
+MleView::Offset MleView::nextChar(Offset offset)
+{
+    const Line line = model_.lineFromOffset(offset);
+    const Offset lineEnd = model_.lineEnd(line);
+    if (offset >= lineEnd)
+        return std::min(model_.length(), offset + 1);
+    return laidOut(model_.offsetOfLine(line), lineEnd, offset, unbounded).nextOffset(offset);
+}
+
+std::pair<MleView::Offset, MleView::Offset> MleView::wordAround(Offset offset)
+{
+    const Line line = model_.lineFromOffset(offset);
+    const Offset lineStart = model_.offsetOfLine(line);
+    const Offset lineEnd = model_.lineEnd(line);
+    Offset start = offset;
+    Offset end = offset;
+    while (start > lineStart && isWordByte(model_.byteAt(start - 1)))
+        --start;
+    while (end < lineEnd && isWordByte(model_.byteAt(end)))
+        ++end;
+    if (start == end && end < lineEnd)
+        end = nextChar(end); // not on a word: take the one character
+    return {start, end};
+}
+
+// ---- Events ---------------------------------------------------------------------------------
+
+bool MleView::event(QEvent *e)
+{
+    if (e->type() != QEvent::Resize)
+        return QAbstractScrollArea::event(e);
+    const auto *resize = static_cast<QResizeEvent *>(e);
+    const bool handled = QAbstractScrollArea::event(e);
+    if (hwnd_) {
+        const QSize old = resize->oldSize();
+        WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(toShort(old.width()), toShort(old.height())),
+                   MPFROM2SHORT(toShort(resize->size().width()), toShort(resize->size().height())));
+    }
+    return handled;
+}
+
+void MleView::resizeEvent(QResizeEvent *)
+{
+    // A caret at the end that was in sight stays in sight when the window shrinks.
+    const Line last = model_.lineCount() - 1;
+    const bool following = anchor_ == cursor_ && cursor_ == model_.length() && last >= firstLine_ &&
+                           last < firstLine_ + wholeVisibleLines();
+    measureViewport();
+    if (following && last >= firstLine_ + wholeVisibleLines())
+        firstLine_ = last - wholeVisibleLines() + 1;
+    refresh();
+}
+
+void MleView::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange)
+        fontChanged();
+    else if (e->type() == QEvent::PaletteChange) {
+        layouts_.clear(); // their styles' colours come from the palette
+        viewport()->update();
+    }
+}
+
+void MleView::paintEvent(QPaintEvent *e)
+{
+    QPainter painter(viewport());
+    const QRect area = e->rect();
+    painter.fillRect(area, palette().base());
+
+    const Line firstPainted = firstLine_ + area.top() / lineSpacing_;
+    const Line lastPainted = std::min(model_.lineCount() - 1, firstLine_ + area.bottom() / lineSpacing_);
+    qreal widest = 0;
+    for (Line line = firstPainted; line <= lastPainted; ++line)
+        widest = std::max(widest, paintLine(painter, line, static_cast<int>(line - firstLine_) * lineSpacing_));
+    if (widest + averageCharWidth_ > paintedWidth_ + 1) {
+        paintedWidth_ = static_cast<int>(widest) + averageCharWidth_;
+        if (paintedWidth_ > contentWidthShown_)
+            refresh(); // a line wider than the longest one in bytes: let the scroll bar reach it
+    }
+    if (std::FILE *log = paintLog()) {
+        // The text ends with a line feed more often than not: its empty last line says nothing.
+        Line last = std::min(model_.lineCount() - 1, firstLine_ + wholeVisibleLines() - 1);
+        if (last > firstLine_ && model_.lineEnd(last) == model_.offsetOfLine(last))
+            --last;
+        const Offset start = model_.offsetOfLine(last);
+        logPaint(log, model_.text(start, std::min<Offset>(model_.lineEnd(last) - start, 200)));
+    }
+}
+
+qreal MleView::paintLine(QPainter &painter, Line line, int top)
+{
+    const QPalette &pal = palette();
+    const qreal left = hOffset_;
+    const Offset lineStart = model_.offsetOfLine(line);
+    const Offset lineEnd = model_.lineEnd(line);
+    const LaidOutLine &laid = laidOut(lineStart, lineEnd, lineEnd, left);
+
+    // Over the line's own colours, characters in caret notation in their own colour, then the
+    // selection over everything.
+    QList<QTextLayout::FormatRange> formats;
+    QTextCharFormat control;
+    control.setForeground(pal.color(QPalette::Link));
+    for (const auto &[start, length] : laid.controlRanges())
+        formats.append({start, length, control});
+    const Offset selLow = std::min(anchor_, cursor_);
+    const Offset selHigh = std::max(anchor_, cursor_);
+    const auto [selStart, selEnd] = laid.positionsOf(selLow, selHigh);
+    if (selStart < selEnd) {
+        QTextCharFormat selected;
+        selected.setBackground(pal.brush(QPalette::Highlight));
+        selected.setForeground(pal.color(QPalette::HighlightedText));
+        formats.append({selStart, selEnd - selStart, selected});
+    }
+    // Every line keeps the font's baseline, even where a fallback font is taller. Whole pixels:
+    // a background (a colour, the selection) lifted by a fraction would be filled one row into
+    // the line above, over its descenders.
+    const QTextLine shaped = laid.layout().lineAt(0);
+    const qreal lift = std::round(shaped.ascent() - ascent_);
+    laid.layout().draw(&painter, QPointF(laid.originX() - left, top - lift), formats);
+
+    const bool reachesEnd = laid.end() == lineEnd;
+    if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)
+        painter.fillRect(QRectF(laid.endX() - left, top, averageCharWidth_, lineSpacing_), pal.brush(QPalette::Highlight));
+    if (cursor_ >= laid.start() && cursor_ <= laid.end() && (cursor_ < laid.end() || reachesEnd))
+        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, lineSpacing_), pal.color(QPalette::Text));
+    // A very long line is measured by the quick walk that placed its checkpoints.
+    return reachesEnd ? laid.endX() : marksOf(lineStart, lineEnd).width;
+}
+
+void MleView::userMove(Offset to, bool extend)
+{
+    cursor_ = std::clamp<Offset>(to, 0, model_.length());
+    if (!extend)
+        anchor_ = cursor_;
+    goalX_ = -1;
+    ensureCursorVisible();
+    refresh();
+    if (extend)
+        publishSelection();
+}
+
+void MleView::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
+    const bool control = e->modifiers() & Qt::ControlModifier;
+    if ((control && e->key() == Qt::Key_Insert) || e->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        return;
+    }
+    const bool extend = e->modifiers() & Qt::ShiftModifier;
+    const Line line = model_.lineFromOffset(cursor_);
+    const int page = wholeVisibleLines();
+    auto vertical = [&](Line target) {
+        if (goalX_ < 0)
+            goalX_ = xOf(cursor_);
+        const qreal goal = goalX_;
+        userMove(offsetAtX(std::clamp<Line>(target, 0, model_.lineCount() - 1), goal), extend);
+        goalX_ = goal;
+    };
+    switch (e->key()) {
+    case Qt::Key_Left:
+        userMove(previousChar(cursor_), extend);
+        break;
+    case Qt::Key_Right:
+        userMove(nextChar(cursor_), extend);
+        break;
+    case Qt::Key_Up:
+        vertical(line - 1);
+        break;
+    case Qt::Key_Down:
+        vertical(line + 1);
+        break;
+    case Qt::Key_PageUp:
+        scrollToLine(firstLine_ - page);
+        vertical(line - page);
+        break;
+    case Qt::Key_PageDown:
+        scrollToLine(firstLine_ + page);
+        vertical(line + page);
+        break;
+    case Qt::Key_Home:
+        userMove(control ? 0 : model_.offsetOfLine(line), extend);
+        break;
+    case Qt::Key_End:
+        userMove(control ? model_.length() : model_.lineEnd(line), extend);
+        break;
+    default:
+        e->ignore(); // read-only: typing changes nothing
+        return;
+    }
+    e->accept();
+}
+
+void MleView::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const Offset at = offsetAt(e->position().toPoint());
+    const bool extend = e->modifiers() & Qt::ShiftModifier;
+    cursor_ = at;
+    if (!extend)
+        anchor_ = at;
+    goalX_ = -1;
+    dragging_ = true;
+    refresh();
+}
+
+void MleView::dragTo(QPoint pos)
+{
+    dragPos_ = pos;
+    const QRect inside = viewport()->rect();
+    if (inside.contains(pos))
+        autoScroll_.stop();
+    else if (!autoScroll_.isActive())
+        autoScroll_.start(autoScrollMs, this);
+    cursor_ = offsetAt(pos);
+    refresh();
+}
+
+void MleView::mouseMoveEvent(QMouseEvent *e)
+{
+    if (dragging_ && (e->buttons() & Qt::LeftButton))
+        dragTo(e->position().toPoint());
+}
+
+void MleView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !dragging_)
+        return;
+    dragging_ = false;
+    autoScroll_.stop();
+    publishSelection();
+}
+
+void MleView::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const auto [start, end] = wordAround(offsetAt(e->position().toPoint()));
+    anchor_ = start;
+    cursor_ = end;
+    goalX_ = -1;
+    refresh();
+    publishSelection();
+}
+
+void MleView::timerEvent(QTimerEvent *e)
+{
+    if (e->timerId() == syncTimer_.timerId()) {
+        syncTimer_.stop();
+        sync();
+        return;
+    }
+    if (e->timerId() != autoScroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(e);
+        return;
+    }
+    const QRect inside = viewport()->rect();
+    if (dragPos_.y() < inside.top())
+        scrollToLine(firstLine_ - 1 - (inside.top() - dragPos_.y()) / lineSpacing_);
+    else if (dragPos_.y() > inside.bottom())
+        scrollToLine(firstLine_ + 1 + (dragPos_.y() - inside.bottom()) / lineSpacing_);
+    if (dragPos_.x() < inside.left())
+        scrollToX(hOffset_ - averageCharWidth_ * 4);
+    else if (dragPos_.x() > inside.right())
+        scrollToX(hOffset_ + averageCharWidth_ * 4);
+    dragTo(dragPos_);
+}
+
+void MleView::wheelEvent(QWheelEvent *e)
+{
+    const QPoint delta = e->angleDelta();
+    const bool sideways = delta.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+    wheelRemainder_ += sideways ? (delta.x() ? delta.x() : delta.y()) : delta.y();
+    const int notches = wheelRemainder_ / 120;
+    wheelRemainder_ %= 120;
+    if (notches != 0) {
+        if (sideways)
+            scrollToX(hOffset_ - notches * averageCharWidth_ * 8);
+        else
+            scrollToLine(firstLine_ - notches * QApplication::wheelScrollLines());
+    }
+    e->accept();
+}
+
+void MleView::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    QAction *copy = menu.addAction(tr("Copy"));
+    copy->setEnabled(anchor_ != cursor_);
+    connect(copy, &QAction::triggered, this, &MleView::copyToClipboard);
+    connect(menu.addAction(tr("Select All")), &QAction::triggered, this, &MleView::selectAll);
+    menu.exec(e->globalPos());
+}
+
+void MleView::focusInEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
+}
+
+void MleView::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
+} // namespace textview

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// The painted, read-only text view behind a WC_MLE window: the model, a selection (anchor and
+// cursor), the first visible line and the horizontal offset, and the user's mouse and keys.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lineLayout.h"
+#include "lineWalk.h"
+#include "styleSpans.h"
+#include "textModel.h"
+#include "os2def.h"
+
+class QPainter;
+
+namespace textview {
+
+class MleView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using Offset = TextModel::Offset;
+    using Line = TextModel::Line;
+
+    MleView(QWidget *parent, ULONG style);
+
+    void setPmHandle(HWND hwnd) { hwnd_ = hwnd; }
+    HWND pmHandle() const { return hwnd_; }
+    const TextModel &model() const { return model_; }
+    const StyleSpans &styles() const { return styles_; }
+
+    // Inserts at the selection's high end. A selection stays as it was; a plain insertion point
+    // moves behind the new text. Escape sequences do not go in: colours become styles beside the
+    // text, the rest is dropped. Returns the bytes that went in.
+    Offset insertText(std::string_view bytes);
+    Offset removeText(Offset start, Offset count);
+    void setSelection(Offset anchor, Offset cursor);
+    Offset anchor() const { return anchor_; }
+    Offset cursor() const { return cursor_; }
+    Offset firstChar() const { return model_.offsetOfLine(firstLine_); }
+    void setFirstChar(Offset offset);
+    void disableRefresh() { ++refreshOff_; }
+    void enableRefresh();
+    bool refreshEnabled() const { return refreshOff_ == 0; }
+    // The match's offset or -1; with select the match becomes the selection and is brought into sight.
+    Offset search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select);
+    int lineSpacing() const { return lineSpacing_; }
+    int averageCharWidth() const { return averageCharWidth_; }
+    int wholeVisibleLines() const;
+
+    void selectAll();
+    void copyToClipboard();
+
+    // The caret's rectangle before offset, and the caret place under a point, in the viewport's
+    // coordinates.
+    QRectF caretRect(Offset offset);
+    Offset offsetAtPoint(QPoint viewportPos) { return offsetAt(viewportPos); }
+
+protected:
+    bool event(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void timerEvent(QTimerEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    struct LineMarks {
+        Offset start;
+        Offset end;
+        std::vector<std::pair<Offset, qreal>> marks; // (offset, x) every few KiB
+        qreal width;
+    };
+
+    void fontChanged();
+    void measureViewport();
+    void refresh();
+    void sync();
+    void syncScrollBars();
+    Line lastFirstLine() const;
+    void scrollToLine(Line line);
+    void scrollToX(int x);
+    int contentWidth() const;
+    void ensureCursorVisible();
+    void revealX(int x);
+    // Scrolls the match on the cursor's line out from under a dialog that covers it.
+    void moveClearOfDialogs(Offset matchStart);
+    void noteWidestCandidate(Offset at, Offset count);
+    void measureWidest();
+    void userMove(Offset to, bool extend);
+    void publishSelection();
+    void forgetMarks(Offset from);
+    const LineMarks &marksOf(Offset lineStart, Offset lineEnd);
+    // The layout of the line, or of the stretch of a very long line that holds offset and what
+    // is shown from x on.
+    const LaidOutLine &laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x);
+    // Paints one line with its top at top; returns its width when the whole line was laid out.
+    qreal paintLine(QPainter &painter, Line line, int top);
+    qreal xOf(Offset offset);
+    Offset offsetAtX(Line line, qreal x);
+    Offset offsetAt(QPoint viewportPos);
+    Offset previousChar(Offset offset);
+    Offset nextChar(Offset offset);
+    std::pair<Offset, Offset> wordAround(Offset offset);
+    void dragTo(QPoint viewportPos);
+
+    TextModel model_;
+    StyleSpans styles_;
+    GlyphWidths widths_;
+    std::vector<LineMarks> marks_;
+    QFont shapingFont_;
+    std::vector<std::unique_ptr<LaidOutLine>> layouts_; // oldest first
+    // No line in marks_ or layouts_ ends past this: text put in behind it (every line a
+    // stream appends) leaves both caches alone without a walk through them.
+    Offset cachedReach_ = -1;
+    HWND hwnd_ = 0;
+    Offset anchor_ = 0;
+    Offset cursor_ = 0;
+    struct InsertedBehind {
+        Offset anchor = -1; // the selection that text was inserted behind
+        Offset cursor = -1;
+        Offset end = -1; // and where that text ends
+    } behind_;
+    Line firstLine_ = 0;
+    int hOffset_ = 0;
+    int paintedWidth_ = 0;      // widest line painted so far, in pixels
+    int contentWidthShown_ = 0; // the width the horizontal scroll bar was last set for
+    Offset widestStart_ = -1;   // the longest line in bytes: where it starts and ends, how long
+    Offset widestEnd_ = -1;     // it is, and how wide it is drawn (-1: not measured yet)
+    Offset widestBytes_ = 0;
+    int widestWidth_ = -1;
+    int refreshOff_ = 0;
+    int lineSpacing_ = 1;
+    int visibleLines_ = 1;
+    int ascent_ = 0;
+    int averageCharWidth_ = 1;
+    qreal goalX_ = -1; // kept across up/down moves
+    std::pair<Offset, Offset> announced_{0, 0}; // the selection assistive tools were last told of
+    bool revealCursorX_ = false; // an insert that followed brings the caret into sight sideways
+    bool syncing_ = false;
+    bool syncPending_ = false;
+    bool dragging_ = false;
+    int wheelRemainder_ = 0;
+    QPoint dragPos_;
+    QBasicTimer autoScroll_;
+    QBasicTimer syncTimer_;
+    QElapsedTimer lastSync_;
+};
+
+} // namespace textview

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "mleWindow.h"
+
+#include <QByteArray>
+#include <QFontInfo>
+#include <QPointer>
+#include <algorithm>
+#include <cstring>
+
+#include "mleView.h"
+#include "window.h"
+
+namespace windowing {
+
+namespace {
+
+using textview::MleView;
+using Offset = MleView::Offset;
+
+MleView *viewOf(HWND hwnd)
+{
+    // Appends send several messages per line to the same window: skip the table for repeats.
+    thread_local QPointer<MleView> last;
+    if (last && last->pmHandle() == hwnd)
+        return last;
+    MleView *view = widgetOf<MleView>(hwnd);
+    if (view)
+        last = view;
+    return view;
+}
+
+MRESULT queryText(const MleView &view, Offset start, Offset count)
+{
+    const Offset length = view.model().length();
+    start = std::clamp<Offset>(start, 0, length);
+    count = count < 0 ? length - start : std::min(count, length - start);
+    const std::string bytes = view.model().text(start, count);
+    auto *copy = new char[bytes.size() + 1];
+    std::memcpy(copy, bytes.data(), bytes.size());
+    copy[bytes.size()] = '\0';
+    return MRFROMP(copy);
+}
+
+MRESULT queryFont(const MleView &view, FATTRS *attrs)
+{
+    if (attrs == nullptr)
+        return MRFROMLONG(FALSE);
+    const QByteArray face = QFontInfo(view.font()).family().toUtf8();
+    std::memset(attrs->szFacename, 0, sizeof attrs->szFacename);
+    std::memcpy(attrs->szFacename, face.constData(),
+                std::min<std::size_t>(static_cast<std::size_t>(face.size()), sizeof attrs->szFacename - 1));
+    attrs->lMaxBaselineExt = view.lineSpacing();
+    attrs->lAveCharWidth = view.averageCharWidth();
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT search(MleView &view, ULONG flags, MLE_SEARCHDATA *data)
+{
+    if (data == nullptr || data->pchFind == nullptr)
+        return MRFROMLONG(FALSE);
+    const std::size_t length = data->cchFind > 0 ? static_cast<std::size_t>(data->cchFind) : std::strlen(data->pchFind);
+    const Offset start = data->iptStart < 0 ? view.cursor() : data->iptStart;
+    const Offset stop = data->iptStop < 0 ? view.model().length() : data->iptStop;
+    const Offset found = view.search(std::string_view(data->pchFind, length), start, stop,
+                                     (flags & MLFSEARCH_CASESENSITIVE) != 0, (flags & MLFSEARCH_SELECTMATCH) != 0);
+    if (found < 0)
+        return MRFROMLONG(FALSE);
+    data->cchFound = static_cast<USHORT>(length);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT querySelection(const MleView &view, ULONG which)
+{
+    switch (which) {
+    case MLFQS_MINSEL:
+        return MRFROMLONG(static_cast<long>(std::min(view.anchor(), view.cursor())));
+    case MLFQS_MAXSEL:
+        return MRFROMLONG(static_cast<long>(std::max(view.anchor(), view.cursor())));
+    case MLFQS_ANCHORSEL:
+        return MRFROMLONG(static_cast<long>(view.anchor()));
+    default:
+        return MRFROMLONG(static_cast<long>(view.cursor()));
+    }
+}
+
+MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    MleView *view = viewOf(hwnd);
+    if (view == nullptr)
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    const auto &model = view->model();
+    switch (msg) {
+    case MLM_INSERT: {
+        const char *text = static_cast<const char *>(PVOIDFROMMP(mp1));
+        return MRFROMLONG(text ? static_cast<long>(view->insertText(text)) : 0);
+    }
+    case MLM_SETSEL:
+        view->setSelection(LONGFROMMP(mp1), LONGFROMMP(mp2));
+        return MRFROMLONG(TRUE);
+    case MLM_QUERYSEL:
+        return querySelection(*view, ULONGFROMMP(mp1));
+    case MLM_QUERYTEXTLENGTH:
+        return MRFROMLONG(static_cast<long>(model.length()));
+    case MLM_DELETE:
+        return MRFROMLONG(static_cast<long>(view->removeText(LONGFROMMP(mp1), LONGFROMMP(mp2))));
+    case MLM_QUERYFIRSTCHAR:
+        return MRFROMLONG(static_cast<long>(view->firstChar()));
+    case MLM_SETFIRSTCHAR:
+        view->setFirstChar(LONGFROMMP(mp1));
+        return MRFROMLONG(TRUE);
+    case MLM_LINEFROMCHAR: {
+        const IPT at = LONGFROMMP(mp1);
+        return MRFROMLONG(static_cast<long>(at < 0 ? model.lineCount() - 1 : model.lineFromOffset(at)));
+    }
+    case MLM_CHARFROMLINE: {
+        const LONG line = LONGFROMMP(mp1);
+        return MRFROMLONG(static_cast<long>(
+            model.offsetOfLine(line < 0 ? model.lineFromOffset(view->cursor()) : line)));
+    }
+    case MLM_QUERYLINECOUNT:
+        return MRFROMLONG(static_cast<long>(model.lineCount()));
+    case MLM_DISABLEREFRESH:
+        view->disableRefresh();
+        return MRFROMLONG(TRUE);
+    case MLM_ENABLEREFRESH:
+        view->enableRefresh();
+        return MRFROMLONG(TRUE);
+    case MLM_QUERYFONT:
+        return queryFont(*view, static_cast<FATTRS *>(PVOIDFROMMP(mp1)));
+    case MLM_SEARCH:
+        return search(*view, ULONGFROMMP(mp1), static_cast<MLE_SEARCHDATA *>(PVOIDFROMMP(mp2)));
+    case MLM_QUERYTEXT:
+        return queryText(*view, LONGFROMMP(mp1), LONGFROMMP(mp2));
+    default:
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace
+
+HWND createMleWindow(QWidget *parentWidget, HWND parent, HWND owner, ULONG id, ULONG style)
+{
+    auto *view = new MleView(parentWidget, style);
+    const HWND hwnd = createWindow(WC_MLE, mleWindowProc, view, parent, owner, id, style);
+    view->setPmHandle(hwnd);
+    if (style & WS_VISIBLE)
+        view->show();
+    return hwnd;
+}
+
+} // namespace windowing

@@ -1,0 +1,484 @@
+// SPDX-License-Identifier: MIT
+#include "textModel.h"
+
+#include "byteScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace textview {
+
+namespace {
+
+// An insertion this close to a chunk's end moves the tail in place; further in, the chunk is
+// split so that a run of inserts at an advancing point (text put above earlier text) keeps
+// appending to the first half instead of moving the same tail again and again.
+constexpr std::size_t inPlaceTailLimit = 4096;
+
+void collectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint16_t> &out)
+{
+    const char *begin = bytes.data();
+    const char *end = begin + bytes.size();
+    for (const char *p = begin; p < end;) {
+        const void *hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (!hit)
+            break;
+        const char *lf = static_cast<const char *>(hit);
+        out.push_back(static_cast<std::uint16_t>(base + static_cast<std::size_t>(lf - begin)));
+        p = lf + 1;
+    }
+}
+
+unsigned char foldByte(unsigned char previous, unsigned char byte)
+{
+    if (byte >= 'A' && byte <= 'Z')
+        return static_cast<unsigned char>(byte + 32);
+    if (previous == 0xC3 && byte >= 0x80 && byte <= 0x9E && byte != 0x97)
+        return static_cast<unsigned char>(byte + 0x20);
+    return byte;
+}
+
+// The raw byte besides `folded` itself that can fold to it, or -1.
+int otherCaseOf(unsigned char folded)
+{
+    if (folded >= 'a' && folded <= 'z')
+        return folded - 32;
+    if (folded >= 0xA0 && folded <= 0xBE && folded != 0xB7)
+        return folded - 0x20;
+    return -1;
+}
+
+} // namespace
+
+void TextModel::foldPending() const
+{
+    if (pendingChunk_ == noPending)
+        return;
+    for (std::size_t i = pendingChunk_ + 1; i < indexValid_; ++i) {
+        chunkStart_[i] += pendingBytes_;
+        chunkLineStart_[i] += pendingLineFeeds_;
+    }
+    pendingChunk_ = noPending;
+    pendingBytes_ = 0;
+    pendingLineFeeds_ = 0;
+}
+
+void TextModel::grew(std::size_t chunk, std::size_t bytes, std::size_t lineFeeds)
+{
+    if (indexValid_ <= chunk + 1)
+        return; // nothing valid behind the chunk: the next look-up computes it anyway
+    if (pendingChunk_ != chunk)
+        foldPending();
+    pendingChunk_ = chunk;
+    pendingBytes_ += static_cast<Offset>(bytes);
+    pendingLineFeeds_ += static_cast<Offset>(lineFeeds);
+}
+
+void TextModel::ensureIndex() const
+{
+    const std::size_t count = chunks_.size();
+    if (indexValid_ == count)
+        return;
+    foldPending();
+    chunkStart_.resize(count);
+    chunkLineStart_.resize(count);
+    for (std::size_t i = indexValid_; i < count; ++i) {
+        if (i == 0) {
+            chunkStart_[0] = 0;
+            chunkLineStart_[0] = 0;
+        } else {
+            chunkStart_[i] = chunkStart_[i - 1] + static_cast<Offset>(chunks_[i - 1].bytes.size());
+            chunkLineStart_[i] = chunkLineStart_[i - 1] + static_cast<Offset>(chunks_[i - 1].lineFeeds.size());
+        }
+    }
+    indexValid_ = count;
+}
+
+void TextModel::invalidateFrom(std::size_t chunk)
+{
+    foldPending(); // chunk numbers are about to shift
+    indexValid_ = std::min(indexValid_, chunk);
+}
+
+TextModel::Place TextModel::placeForRead(Offset offset) const
+{
+    ensureIndex();
+    std::size_t low = 0; // the last chunk starting at or before offset
+    for (std::size_t count = chunks_.size(); count > 1;) {
+        const std::size_t half = count / 2;
+        if (startOf(low + half) <= offset) {
+            low += half;
+            count -= half;
+        } else {
+            count = half;
+        }
+    }
+    return {low, static_cast<std::size_t>(offset - startOf(low))};
+}
+
+TextModel::Place TextModel::placeForInsert(Offset offset) const
+{
+    Place place = offset == totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()}
+                                        : placeForRead(offset);
+    if (place.local == 0 && place.chunk > 0) {
+        --place.chunk;
+        place.local = chunks_[place.chunk].bytes.size();
+    }
+    return place;
+}
+
+void TextModel::appendToChunk(std::size_t chunk, std::string_view bytes)
+{
+    Chunk &c = chunks_[chunk];
+    const std::size_t size = c.bytes.size();
+    if (size + bytes.size() > c.bytes.capacity())
+        c.bytes.reserve(std::min(chunkLimit, std::max(size + bytes.size(), 2 * c.bytes.capacity())));
+    const std::size_t lineFeedsBefore = c.lineFeeds.size();
+    collectLineFeeds(bytes, size, c.lineFeeds);
+    c.bytes.append(bytes);
+    grew(chunk, bytes.size(), c.lineFeeds.size() - lineFeedsBefore);
+}
+
+std::size_t TextModel::splitChunk(std::size_t chunk, std::size_t local)
+{
+    Chunk tail;
+    {
+        Chunk &c = chunks_[chunk];
+        tail.bytes.assign(c.bytes, local);
+        const auto first = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), local);
+        for (auto it = first; it != c.lineFeeds.end(); ++it)
+            tail.lineFeeds.push_back(static_cast<std::uint16_t>(*it - local));
+        c.lineFeeds.erase(first, c.lineFeeds.end());
+        c.bytes.resize(local);
+    }
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk + 1), std::move(tail));
+    invalidateFrom(chunk + 1);
+    return chunk + 1;
+}
+
+void TextModel::insertChunks(std::size_t before, std::string_view bytes, bool isTail)
+{
+    std::vector<Chunk> fresh;
+    fresh.reserve(bytes.size() / chunkLimit + 1);
+    while (!bytes.empty()) {
+        const std::size_t take = std::min(bytes.size(), chunkLimit);
+        Chunk c;
+        // The last chunk of the text takes the appends that follow: give it its full room now.
+        if (isTail && take == bytes.size())
+            c.bytes.reserve(chunkLimit);
+        c.bytes.assign(bytes.substr(0, take));
+        collectLineFeeds(c.bytes, 0, c.lineFeeds);
+        fresh.push_back(std::move(c));
+        bytes.remove_prefix(take);
+    }
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(before), std::make_move_iterator(fresh.begin()),
+                   std::make_move_iterator(fresh.end()));
+    invalidateFrom(before);
+}
+
+void TextModel::rebuildLineFeeds(Chunk &chunk)
+{
+    chunk.lineFeeds.clear();
+    collectLineFeeds(chunk.bytes, 0, chunk.lineFeeds);
+}
+
+void TextModel::noteLongestAround(Offset at, std::string_view bytes)
+{
+    // Called after the bytes went in at `at`: measures the lines they touch.
+    const Offset end = at + static_cast<Offset>(bytes.size());
+    Offset previous = offsetOfLine(lineFromOffset(at));
+    for (std::size_t p = bytes.find('\n'); p != std::string_view::npos; p = bytes.find('\n', p + 1)) {
+        const Offset lf = at + static_cast<Offset>(p);
+        longestLine_ = std::max(longestLine_, lf - previous);
+        previous = lf + 1;
+    }
+    const Offset lineEndOffset = end == totalBytes_ ? totalBytes_ : lineEnd(lineFromOffset(end));
+    longestLine_ = std::max(longestLine_, lineEndOffset - previous);
+}
+
+void TextModel::insert(Offset at, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    at = std::clamp<Offset>(at, 0, totalBytes_);
+    const bool append = at == totalBytes_;
+    const Offset oldLastLineStart = lastLineStart_;
+
+    if (chunks_.empty()) {
+        insertChunks(0, bytes, true);
+    } else {
+        const Place place = placeForInsert(at);
+        Chunk &c = chunks_[place.chunk];
+        const std::size_t size = c.bytes.size();
+        const bool inPlace = place.local < size && size + bytes.size() <= chunkLimit && size - place.local <= inPlaceTailLimit;
+        if (place.local == 0 && !inPlace) {
+            insertChunks(0, bytes, false);
+        } else {
+            if (inPlace) {
+                const auto first = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), place.local);
+                for (auto it = first; it != c.lineFeeds.end(); ++it)
+                    *it = static_cast<std::uint16_t>(*it + bytes.size());
+                std::vector<std::uint16_t> added;
+                collectLineFeeds(bytes, place.local, added);
+                c.lineFeeds.insert(first, added.begin(), added.end());
+                c.bytes.insert(place.local, bytes);
+                grew(place.chunk, bytes.size(), added.size());
+            } else {
+                if (place.local < size)
+                    splitChunk(place.chunk, place.local);
+                const std::size_t room = chunkLimit - chunks_[place.chunk].bytes.size();
+                const std::size_t take = std::min(room, bytes.size());
+                appendToChunk(place.chunk, bytes.substr(0, take));
+                if (take < bytes.size())
+                    insertChunks(place.chunk + 1, bytes.substr(take), place.chunk + 1 == chunks_.size());
+            }
+        }
+    }
+
+    const auto lineFeeds = static_cast<Offset>(std::count(bytes.begin(), bytes.end(), '\n'));
+    totalBytes_ += static_cast<Offset>(bytes.size());
+    totalLineFeeds_ += lineFeeds;
+    if (at < oldLastLineStart)
+        lastLineStart_ = oldLastLineStart + static_cast<Offset>(bytes.size());
+    else if (lineFeeds > 0)
+        lastLineStart_ = at + static_cast<Offset>(bytes.rfind('\n')) + 1;
+
+    if (append) {
+        // The hot path: the touched lines are the old last line and the new ones.
+        Offset previous = oldLastLineStart;
+        for (std::size_t p = bytes.find('\n'); p != std::string_view::npos; p = bytes.find('\n', p + 1)) {
+            const Offset lf = at + static_cast<Offset>(p);
+            longestLine_ = std::max(longestLine_, lf - previous);
+            previous = lf + 1;
+        }
+        longestLine_ = std::max(longestLine_, totalBytes_ - previous);
+    } else {
+        noteLongestAround(at, bytes);
+    }
+}
+
+TextModel::Offset TextModel::remove(Offset start, Offset count)
+{
+    start = std::clamp<Offset>(start, 0, totalBytes_);
+    count = std::clamp<Offset>(count, 0, totalBytes_ - start);
+    if (count == 0)
+        return 0;
+    if (start == 0 && count == totalBytes_) {
+        clear();
+        return count;
+    }
+
+    foldPending();
+    const Place place = placeForRead(start);
+    std::size_t chunk = place.chunk;
+    std::size_t local = place.local;
+    Offset remaining = count;
+    Offset lineFeedsRemoved = 0;
+    while (remaining > 0) {
+        Chunk &c = chunks_[chunk];
+        const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(remaining), c.bytes.size() - local);
+        if (local == 0 && take == c.bytes.size()) {
+            lineFeedsRemoved += static_cast<Offset>(c.lineFeeds.size());
+            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk));
+        } else {
+            const std::size_t before = c.lineFeeds.size();
+            c.bytes.erase(local, take);
+            rebuildLineFeeds(c);
+            lineFeedsRemoved += static_cast<Offset>(before - c.lineFeeds.size());
+            ++chunk;
+            local = 0;
+        }
+        remaining -= static_cast<Offset>(take);
+    }
+
+    // Join the chunks that now meet at the removal point when they fit into one.
+    std::size_t first = place.chunk > 0 ? place.chunk - 1 : 0;
+    for (std::size_t i = first; i + 1 < chunks_.size() && i <= place.chunk;) {
+        if (chunks_[i].bytes.size() + chunks_[i + 1].bytes.size() <= chunkLimit) {
+            const std::size_t size = chunks_[i].bytes.size();
+            Chunk &next = chunks_[i + 1];
+            for (std::uint16_t lf : next.lineFeeds)
+                chunks_[i].lineFeeds.push_back(static_cast<std::uint16_t>(lf + size));
+            chunks_[i].bytes.append(next.bytes);
+            chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        } else {
+            ++i;
+        }
+    }
+    invalidateFrom(first);
+
+    totalBytes_ -= count;
+    totalLineFeeds_ -= lineFeedsRemoved;
+    lastLineStart_ = totalLineFeeds_ == 0 ? 0 : afterLineFeed(totalLineFeeds_ - 1);
+    return count;
+}
+
+void TextModel::clear()
+{
+    chunks_ = {};
+    chunkStart_ = {};
+    chunkLineStart_ = {};
+    indexValid_ = 0;
+    pendingChunk_ = noPending;
+    pendingBytes_ = 0;
+    pendingLineFeeds_ = 0;
+    totalBytes_ = 0;
+    totalLineFeeds_ = 0;
+    lastLineStart_ = 0;
+    longestLine_ = 0;
+}
+
+TextModel::Line TextModel::lineFromOffset(Offset offset) const
+{
+    if (offset >= totalBytes_)
+        return totalLineFeeds_;
+    if (offset <= 0)
+        return 0;
+    const Place place = placeForRead(offset);
+    const auto &lineFeeds = chunks_[place.chunk].lineFeeds;
+    const auto before = std::lower_bound(lineFeeds.begin(), lineFeeds.end(), place.local) - lineFeeds.begin();
+    return lineFeedsBefore(place.chunk) + before;
+}
+
+TextModel::Offset TextModel::offsetOfLine(Line line) const
+{
+    if (line <= 0)
+        return 0;
+    if (line >= totalLineFeeds_)
+        return lastLineStart_;
+    return afterLineFeed(line - 1);
+}
+
+TextModel::Offset TextModel::afterLineFeed(Offset k) const
+{
+    ensureIndex();
+    std::size_t chunk = 0; // the last chunk with at most k line feeds before it
+    for (std::size_t count = chunks_.size(); count > 1;) {
+        const std::size_t half = count / 2;
+        if (lineFeedsBefore(chunk + half) <= k) {
+            chunk += half;
+            count -= half;
+        } else {
+            count = half;
+        }
+    }
+    return startOf(chunk) + chunks_[chunk].lineFeeds[static_cast<std::size_t>(k - lineFeedsBefore(chunk))] + 1;
+}
+
+TextModel::Offset TextModel::lineEnd(Line line) const
+{
+    if (line >= totalLineFeeds_)
+        return totalBytes_;
+    return offsetOfLine(line + 1) - 1;
+}
+
+std::string_view TextModel::spanAt(Offset offset) const
+{
+    if (offset < 0 || offset >= totalBytes_)
+        return {};
+    const Place place = placeForRead(offset);
+    return std::string_view(chunks_[place.chunk].bytes).substr(place.local);
+}
+
+unsigned char TextModel::byteAt(Offset offset) const
+{
+    const std::string_view span = spanAt(offset);
+    return span.empty() ? 0 : static_cast<unsigned char>(span.front());
+}
+
+std::string TextModel::text(Offset start, Offset count) const
+{
+    start = std::clamp<Offset>(start, 0, totalBytes_);
+    count = std::clamp<Offset>(count, 0, totalBytes_ - start);
+    std::string out;
+    out.reserve(static_cast<std::size_t>(count));
+    while (count > 0) {
+        const std::string_view span = spanAt(start).substr(0, static_cast<std::size_t>(count));
+        out.append(span);
+        start += static_cast<Offset>(span.size());
+        count -= static_cast<Offset>(span.size());
+    }
+    return out;
+}
+
+TextModel::Offset TextModel::find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const
+{
+    start = std::max<Offset>(start, 0);
+    stop = std::min(stop, totalBytes_);
+    if (pattern.empty() || stop - start < static_cast<Offset>(pattern.size()))
+        return -1;
+    return caseSensitive ? findExact(pattern, start, stop) : findFolded(pattern, start, stop);
+}
+
+TextModel::Offset TextModel::findExact(std::string_view pattern, Offset start, Offset stop) const
+{
+    const auto m = static_cast<Offset>(pattern.size());
+    std::size_t chunk = placeForRead(start).chunk;
+    for (Offset from = start; from + m <= stop; ++chunk) {
+        const Offset chunkBegin = startOf(chunk);
+        const std::string &bytes = chunks_[chunk].bytes;
+        const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
+        const Offset limit = std::min(chunkEnd, stop);
+        if (limit - from >= m) {
+            const char *base = bytes.data() + (from - chunkBegin);
+            if (const char *hit = findBytes(base, base + (limit - from), pattern))
+                return from + (hit - base);
+        }
+        // A match that starts in this chunk and ends in a later one.
+        if (m > 1 && chunkEnd < stop) {
+            const Offset windowStart = std::max(from, chunkEnd - (m - 1));
+            const Offset windowEnd = std::min(stop, chunkEnd + (m - 1));
+            const std::string window = text(windowStart, windowEnd - windowStart);
+            const std::size_t at = window.find(pattern);
+            if (at != std::string::npos && windowStart + static_cast<Offset>(at) < chunkEnd)
+                return windowStart + static_cast<Offset>(at);
+        }
+        from = chunkEnd;
+    }
+    return -1;
+}
+
+TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, Offset stop) const
+{
+    const std::size_t m = pattern.size();
+    std::string folded(m, '\0');
+    for (std::size_t k = 0; k < m; ++k)
+        folded[k] = static_cast<char>(foldByte(k ? static_cast<unsigned char>(pattern[k - 1]) : 0,
+                                               static_cast<unsigned char>(pattern[k])));
+    const auto first = static_cast<unsigned char>(folded[0]);
+    const int otherCase = otherCaseOf(first);
+    const auto other = otherCase < 0 ? first : static_cast<unsigned char>(otherCase);
+    const Offset lastStart = stop - static_cast<Offset>(m); // the last offset a match may start at
+
+    auto matchesAt = [&](Offset at, unsigned char previous, const char *direct) {
+        for (std::size_t k = 0; k < m; ++k) {
+            const unsigned char byte = direct ? static_cast<unsigned char>(direct[k]) : byteAt(at + static_cast<Offset>(k));
+            if (foldByte(previous, byte) != static_cast<unsigned char>(folded[k]))
+                return false;
+            previous = byte;
+        }
+        return true;
+    };
+
+    std::size_t chunk = placeForRead(start).chunk;
+    for (Offset from = start; from <= lastStart; ++chunk) {
+        const Offset chunkBegin = startOf(chunk);
+        const std::string &bytes = chunks_[chunk].bytes;
+        const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
+        const char *data = bytes.data();
+        const char *end = data + (std::min(chunkEnd, lastStart + 1) - chunkBegin);
+        EitherByteScan candidates(data + (from - chunkBegin), end, first, other);
+        while (const char *candidate = candidates.next()) {
+            const Offset at = chunkBegin + (candidate - data);
+            const unsigned char previous = candidate > data ? static_cast<unsigned char>(candidate[-1])
+                                                            : (at > 0 ? byteAt(at - 1) : 0);
+            const bool inside = at + static_cast<Offset>(m) <= chunkEnd;
+            if (matchesAt(at, previous, inside ? candidate : nullptr))
+                return at;
+        }
+        from = chunkEnd;
+    }
+    return -1;
+}
+
+} // namespace textview

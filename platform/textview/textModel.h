@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The text of the text control: bytes as inserted, addressed by byte offset, lines ending at LF.
+// Kept in chunks of at most 64 KiB with the positions of their line feeds, so that offset<->line
+// is a binary search, an insertion only moves the chunk it lands in, and appending at the end
+// (the common case by far) touches nothing but the last chunk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace textview {
+
+class TextModel {
+public:
+    using Offset = std::int64_t;
+    using Line = std::int64_t;
+
+    static constexpr std::size_t chunkLimit = 65536;
+
+    void insert(Offset at, std::string_view bytes);
+    // Returns the number of bytes removed (the range is clipped to the text).
+    Offset remove(Offset start, Offset count);
+    void clear();
+
+    Offset length() const { return totalBytes_; }
+    Line lineCount() const { return totalLineFeeds_ + 1; }
+    Line lineFromOffset(Offset offset) const;
+    // Start of a line; lines beyond the last give the last line's start.
+    Offset offsetOfLine(Line line) const;
+    // Offset of the line feed that ends the line, or the text length for the last line.
+    Offset lineEnd(Line line) const;
+    // Length in bytes of the longest line seen since the text was last empty; it only grows
+    // between clears, which makes it a cheap bound for the horizontal extent.
+    Offset longestLineHint() const { return longestLine_; }
+
+    // The bytes from offset to the end of the chunk holding it (empty at the end of the text).
+    std::string_view spanAt(Offset offset) const;
+    unsigned char byteAt(Offset offset) const;
+    std::string text(Offset start, Offset count) const;
+
+    // First match of pattern lying wholly in [start, stop), or -1. Without caseSensitive, ASCII
+    // letters and the Latin-1 letters of UTF-8 (C3 80..9E but not 97, against C3 A0..BE) match
+    // either case.
+    Offset find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const;
+
+    std::size_t chunkCount() const { return chunks_.size(); }
+
+private:
+    struct Chunk {
+        std::string bytes;
+        std::vector<std::uint16_t> lineFeeds; // positions in bytes, ascending
+    };
+    struct Place {
+        std::size_t chunk;
+        std::size_t local;
+    };
+
+    void ensureIndex() const;
+    void grew(std::size_t chunk, std::size_t bytes, std::size_t lineFeeds);
+    void foldPending() const;
+    Offset startOf(std::size_t chunk) const
+    {
+        return chunkStart_[chunk] + (chunk > pendingChunk_ ? pendingBytes_ : 0);
+    }
+    Offset lineFeedsBefore(std::size_t chunk) const
+    {
+        return chunkLineStart_[chunk] + (chunk > pendingChunk_ ? pendingLineFeeds_ : 0);
+    }
+    // The offset just behind the k-th line feed (0-based), found through the index.
+    Offset afterLineFeed(Offset k) const;
+    void invalidateFrom(std::size_t chunk);
+    Place placeForRead(Offset offset) const;
+    Place placeForInsert(Offset offset) const;
+    void appendToChunk(std::size_t chunk, std::string_view bytes);
+    std::size_t splitChunk(std::size_t chunk, std::size_t local);
+    void insertChunks(std::size_t before, std::string_view bytes, bool isTail);
+    void rebuildLineFeeds(Chunk &chunk);
+    void noteLongestAround(Offset at, std::string_view bytes);
+    Offset findExact(std::string_view pattern, Offset start, Offset stop) const;
+    Offset findFolded(std::string_view pattern, Offset start, Offset stop) const;
+
+    std::vector<Chunk> chunks_;
+    // Start offset and count of earlier line feeds for each chunk; valid below indexValid_.
+    mutable std::vector<Offset> chunkStart_;
+    mutable std::vector<Offset> chunkLineStart_;
+    mutable std::size_t indexValid_ = 0;
+    // Growth of one chunk not yet added to the entries behind it: a run of inserts at one point
+    // inside a long text costs no pass over the whole index.
+    static constexpr std::size_t noPending = static_cast<std::size_t>(-1);
+    mutable std::size_t pendingChunk_ = noPending;
+    mutable Offset pendingBytes_ = 0;
+    mutable Offset pendingLineFeeds_ = 0;
+    Offset totalBytes_ = 0;
+    Offset totalLineFeeds_ = 0;
+    Offset lastLineStart_ = 0;
+    Offset longestLine_ = 0;
+};
+
+} // namespace textview

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "utf8.h"
+
+namespace textview {
+
+Decoded decodeUtf8(const unsigned char *bytes, std::size_t available)
+{
+    const unsigned char lead = bytes[0];
+    const Decoded single{lead, 1};
+    if (lead < 0x80)
+        return single;
+
+    int length = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80; // allowed range of the second byte, which rules out overlong
+    unsigned char high = 0xBF; // forms, surrogates and values beyond U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return single;
+    }
+    if (available < static_cast<std::size_t>(length))
+        return single;
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = bytes[i];
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF))
+            return single;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    return {value, length};
+}
+
+} // namespace textview

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// Decoding of the control's bytes: well-formed UTF-8 gives its code point, and every byte that is
+// not part of a well-formed sequence stands for itself as a Latin-1 character, so no byte is lost.
+#pragma once
+
+#include <cstddef>
+
+namespace textview {
+
+struct Decoded {
+    char32_t codePoint;
+    int length; // bytes taken, 1..4
+};
+
+// bytes holds at least one byte; available is how many may be read.
+Decoded decodeUtf8(const unsigned char *bytes, std::size_t available);
+
+} // namespace textview

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// WinInitialize brings up the application object on the main thread; other threads get an
+// anchor block of their own without Qt.
+#include "anchorBlock.h"
+
+#include <QApplication>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fontConfigurationWarmUp.h"
+#include "handles.h"
+#include "window.h"
+
+namespace {
+
+thread_local HAB threadAnchorBlock = NULLHANDLE;
+std::atomic<bool> applicationUp{false};
+bool placementPreferred = false;
+
+// Qt ends the process when no platform of its list opens. This one always opens, so as the
+// list's last entry it turns that end into a failure we can report and survive.
+constexpr char lastResort[] = "minimal";
+
+// QApplication keeps references to these for its whole life.
+std::string platformList;
+int applicationArgc = 3;
+char applicationName[] = "strimble";
+char platformOption[] = "-platform";
+char *applicationArgv[] = {applicationName, platformOption, nullptr, nullptr};
+
+// What Qt said while it tried the platforms: the words of the report when none opened.
+std::string platformFailures;
+
+// Only the reasons: Qt's own line per plugin that failed says nothing the report does not.
+void collectFailure(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    const bool pluginLoading = context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0;
+    if (type == QtDebugMsg || text.isEmpty() || pluginLoading || text.startsWith(QLatin1String("QStandardPaths")))
+        return;
+    if (!platformFailures.empty())
+        platformFailures += "; ";
+    platformFailures += text.toStdString();
+}
+
+bool isSet(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+std::string variable(const char *name)
+{
+    return isSet(name) ? std::string(name) + "=\"" + std::getenv(name) + "\"" : std::string(name) + " unset";
+}
+
+bool waylandSession()
+{
+    const char *session = std::getenv("XDG_SESSION_TYPE");
+    return (session != nullptr && std::strcmp(session, "wayland") == 0) || (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"));
+}
+
+// Qt picks the first platform of the list that opens: the user's own choice when given, else
+// the session's kind first, X first when the window is to be placed.
+void choosePlatforms()
+{
+    if (isSet("QT_QPA_PLATFORM"))
+        platformList = std::getenv("QT_QPA_PLATFORM");
+    else if (placementPreferred || !waylandSession())
+        platformList = "xcb;wayland";
+    else
+        platformList = "wayland;xcb";
+    platformList += ';';
+    platformList += lastResort;
+    applicationArgv[2] = platformList.data();
+}
+
+bool userChoseLastResort()
+{
+    const char *chosen = std::getenv("QT_QPA_PLATFORM");
+    return chosen != nullptr && std::strstr(chosen, lastResort) != nullptr;
+}
+
+bool openPlatform()
+{
+    choosePlatforms();
+    const QtMessageHandler previous = qInstallMessageHandler(collectFailure);
+    QApplication *application = nullptr;
+    {
+        // Reading the font configuration costs about as much as Qt's connection to the display;
+        // both are needed before the first window, neither needs the other.
+        const windowing::FontConfigurationWarmUp fonts;
+        // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher)
+        // until the process ends, which follows WinTerminate directly.
+        application = new QApplication(applicationArgc, applicationArgv);
+    }
+    qInstallMessageHandler(previous);
+    if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
+        delete application;
+        windowing::setLastError("cannot open display (" + variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY") +
+                         "): " + platformFailures + ": ");
+        return false;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("strimble"));
+    if (placementPreferred && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        std::fputs("strimble: no X server in this Wayland session, so the compositor chooses the window's place:"
+                   " -geometry and -bl set only its size, -behind does nothing\n",
+                   stderr);
+    return true;
+}
+
+} // namespace
+
+namespace windowing {
+
+bool isCurrentAnchorBlock(HAB hab) { return hab != NULLHANDLE && hab == threadAnchorBlock; }
+
+bool applicationReady() { return applicationUp.load(std::memory_order_acquire); }
+
+} // namespace windowing
+
+void WinPreferPlacement() { placementPreferred = true; }
+
+HAB WinInitialize(ULONG)
+{
+    if (threadAnchorBlock != NULLHANDLE)
+        return threadAnchorBlock;
+    if (windowing::isMainThread() && QCoreApplication::instance() == nullptr) {
+        if (!openPlatform())
+            return NULLHANDLE;
+        applicationUp.store(true, std::memory_order_release);
+    } else if (windowing::isMainThread() && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr) {
+        applicationUp.store(true, std::memory_order_release);
+    }
+    threadAnchorBlock = windowing::nextHandle();
+    return threadAnchorBlock;
+}
+
+BOOL WinTerminate(HAB hab)
+{
+    if (!windowing::isCurrentAnchorBlock(hab)) {
+        windowing::setLastError("invalid anchor block handle: ");
+        return FALSE;
+    }
+    threadAnchorBlock = NULLHANDLE;
+    return TRUE;
+}

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <semaphore>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/system/childHarness.h"
+#include "runtime.h"
+#include "tests/support/windowTestSupport.h"
+#include "tests/support/threadState.h"
+
+namespace {
+
+struct GatedWork {
+    std::binary_semaphore gate{0};
+    std::atomic<bool> done = false;
+};
+
+void workWhenLetThrough(void *param)
+{
+    auto *work = static_cast<GatedWork *>(param);
+    work->gate.acquire();
+    work->done = true;
+}
+
+TEST(Threads, WaitBlocksUntilTheThreadEndedAndIdsAreNeverReused)
+{
+    GatedWork firstWork, secondWork;
+    TID first = beginThread(workWhenLetThrough, 65536, &firstWork);
+    TID second = beginThread(workWhenLetThrough, 65536, &secondWork);
+    EXPECT_GT(second, first);
+
+    std::atomic<pid_t> waiterId = 0;
+    std::atomic<bool> waitReturned = false;
+    std::thread waiter([&] {
+        waiterId = gettid();
+        EXPECT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR);
+        waitReturned = true;
+    });
+    // A wait that returned at once would end the waiter instead of putting it to sleep.
+    ASSERT_TRUE(waitUntil([&] { return waitReturned || (waiterId != 0 && threadIsBlocked(waiterId)); }, 10000));
+    EXPECT_FALSE(waitReturned) << "the wait returned while the thread was still running";
+    firstWork.gate.release();
+    waiter.join();
+    EXPECT_TRUE(firstWork.done);
+
+    secondWork.gate.release();
+    ASSERT_EQ(DosWaitThread(&second, DCWW_WAIT), NO_ERROR);
+    EXPECT_TRUE(secondWork.done);
+    EXPECT_EQ(DosWaitThread(&first, DCWW_WAIT), NO_ERROR); // ended: at once
+    TID unknown = second + 1000;
+    EXPECT_NE(DosWaitThread(&unknown, DCWW_WAIT), NO_ERROR);
+}
+
+void exitThread(void *)
+{
+    DosExit(EXIT_THREAD, 0);
+}
+
+TEST(Threads, ExitThreadEndsOnlyThatThread)
+{
+    TID tid = beginThread(exitThread, 65536, nullptr);
+    EXPECT_EQ(DosWaitThread(&tid, DCWW_WAIT), NO_ERROR);
+}
+
+ino_t inodeOf(int fd)
+{
+    struct stat status {};
+    fstat(fd, &status);
+    return status.st_ino;
+}
+
+int inodeOfHandle(HFILE handle)
+{
+    HFILE copy = 0xFFFFFFFF;
+    EXPECT_EQ(DosDupHandle(handle, &copy), NO_ERROR);
+    const ino_t inode = inodeOf(static_cast<int>(copy));
+    DosClose(copy);
+    return static_cast<int>(inode);
+}
+
+// Redirection is the calling thread's: the process's 1 stays where it was, and another thread
+// still has the process's own standard output.
+TEST(StandardHandles, RedirectionBelongsToTheCallingThread)
+{
+    const int processOutput = static_cast<int>(inodeOf(STDOUT_FILENO));
+    HFILE readEnd = 0, writeEnd = 0, saved = 0xFFFFFFFF;
+    ASSERT_EQ(DosCreatePipe(&readEnd, &writeEnd, 8192), NO_ERROR);
+    ASSERT_EQ(DosDupHandle(1, &saved), NO_ERROR);
+    HFILE standard = 1;
+    ASSERT_EQ(DosDupHandle(writeEnd, &standard), NO_ERROR);
+    EXPECT_EQ(standard, 1u);
+    EXPECT_EQ(static_cast<int>(inodeOf(STDOUT_FILENO)), processOutput);
+    EXPECT_EQ(inodeOfHandle(1), static_cast<int>(inodeOf(static_cast<int>(writeEnd))));
+    int otherThreadSees = 0;
+    std::thread([&] { otherThreadSees = inodeOfHandle(1); }).join();
+    EXPECT_EQ(otherThreadSees, processOutput);
+
+    ULONG written = 0;
+    ASSERT_EQ(DosWrite(1, "x", 1, &written), NO_ERROR);
+    DosClose(writeEnd);
+    standard = 1;
+    ASSERT_EQ(DosDupHandle(saved, &standard), NO_ERROR);
+    DosClose(saved);
+    EXPECT_EQ(inodeOfHandle(1), processOutput);
+    EXPECT_EQ(readToEnd(readEnd), "x"); // the thread's copy of the write end was closed
+    DosClose(readEnd);
+}
+
+// What opens is what a reader can take until it runs dry: /dev/null does, /dev/zero and
+// /dev/urandom never do, and a directory holds no text.
+TEST(Files, OpenGivesErrnoForWhatCannotBeReadToAnEnd)
+{
+    const struct {
+        const char *path;
+        APIRET rc;
+    } cases[] = {{"/nonexistent/strimble", 2u}, {"/dev/null", NO_ERROR}, {"/dev/zero", 19u},
+                 {"/dev/urandom", 19u}, {"/", 21u}};
+    for (const auto &c : cases) {
+        HFILE hf = 0;
+        ULONG action = 0;
+        EXPECT_EQ(DosOpen(c.path, &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                  c.rc)
+            << c.path;
+        if (c.rc == NO_ERROR) {
+            DosClose(hf);
+        }
+    }
+}
+
+// A FIFO opens without a writer, and reading it transfers nothing instead of blocking.
+TEST(Files, FifoNeverBlocks)
+{
+    const std::string fifo = std::filesystem::temp_directory_path() / ("strimble-fifo-" + std::to_string(getpid()));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HFILE hf = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen(fifo.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+              NO_ERROR);
+    FILE *writer = fopen(fifo.c_str(), "w"); // a writer with nothing written yet
+    char buffer[16];
+    ULONG got = 99;
+    EXPECT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+    EXPECT_EQ(got, 0u);
+    fputs("line\n", writer);
+    fflush(writer);
+    EXPECT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+    EXPECT_EQ(std::string(buffer, got), "line\n");
+    fclose(writer);
+    DosClose(hf);
+    unlink(fifo.c_str());
+}
+
+void readStandardInput(void *readerId)
+{
+    *static_cast<std::atomic<pid_t> *>(readerId) = gettid();
+    getc(stdin);
+}
+
+// In a process of its own, since it closes that process's standard input.
+TEST(StandardInput, CloseDoesNotWaitForABlockedReader)
+{
+    const pid_t tester = fork();
+    if (tester == 0) {
+        HFILE readEnd = 0, writeEnd = 0;
+        DosCreatePipe(&readEnd, &writeEnd, 8192);
+        dup2(static_cast<int>(readEnd), STDIN_FILENO); // its writer stays open: getc blocks
+        std::atomic<pid_t> readerId = 0;
+        beginThread(readStandardInput, 65536, &readerId);
+        if (!waitUntil([&] { return readerId != 0 && threadIsBlocked(readerId); }, 10000)) {
+            DosExit(EXIT_PROCESS, 3); // the reader never blocked: nothing to test
+        }
+        closeStandardInput();
+        DosExit(EXIT_PROCESS, 7);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(tester, &status, 0), tester);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+} // namespace
