@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window system as the program's logic sees it: anchor blocks, message queues, windows
 // with procedures, the frame with its menu and accelerators, the text control, dialogs, the
-// message box and error information. Implemented on Qt 6 Widgets in platform/window/.
+// message box and error information. Implemented on Qt 6 Widgets in platform/window/ (the core),
+// platform/textview/, platform/dialog/ and platform/frame/.
 #pragma once
 
 #include "os2def.h"
@@ -279,6 +280,11 @@ constexpr ULONG WA_WARNING = 0;
 constexpr ULONG WA_NOTE = 1;
 constexpr ULONG WA_ERROR = 2;
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
+
+// This layer's own: from now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of
+// ending the process, so that a signalled program closes the normal way (its child's tree dies
+// with it). Call on the thread that owns hwnd, after its message queue exists.
+void closeOnTerminationSignals(HWND hwnd);
 
 constexpr ULONG MB_OK = 0x0000;
 constexpr ULONG MB_CANCEL = 0x0006;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The language runtime's services that the logic needs beyond the standard library.
+// The language runtime's services that the logic needs beyond the standard library: threads,
+// streams read to their end, standard input. Implemented over POSIX in platform/system/.
 #pragma once
 
 #include <cstdio>
@@ -26,11 +27,3 @@ void closeStandardInput();
 void lockStandardInput();
 int readStandardInputLocked(); // the next byte (0..255) while locked, or EOF
 void unlockStandardInput();
-
-// Rings the display's bell, from any thread.
-void ringBell();
-
-// From now on SIGTERM, SIGINT and SIGHUP post WM_CLOSE to hwnd instead of ending the process,
-// so that a signalled program closes the normal way (its child's tree dies with it). Call on
-// the thread that owns hwnd, after its message queue exists.
-void closeOnTerminationSignals(HWND hwnd);

@@ -11,7 +11,7 @@
 #endif
 
 #include "doscalls.h"
-#include "runtime.h"
+#include "pmwin.h"
 
 namespace {
 
@@ -40,9 +40,10 @@ APIRET DosSleep(ULONG msec)
     return NO_ERROR;
 }
 
+// The speaker of a desktop session is the display's bell.
 APIRET DosBeep(ULONG, ULONG)
 {
-    ringBell();
+    WinAlarm(HWND_DESKTOP, WA_NOTE);
     return NO_ERROR;
 }
 

@@ -6,7 +6,7 @@
 
 #include "handles.h"
 #include "window.h"
-#include "runtime.h"
+#include "pmwin.h"
 
 namespace {
 
@@ -14,15 +14,16 @@ std::atomic<unsigned long> bells{0};
 
 } // namespace
 
-void ringBell()
+BOOL WinAlarm(HWND, ULONG)
 {
     bells.fetch_add(1, std::memory_order_relaxed);
     if (!windowing::applicationReady())
-        return;
+        return TRUE;
     if (windowing::isQtThread())
         QApplication::beep();
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+    return TRUE;
 }
 
 namespace windowing {
@@ -30,9 +31,3 @@ namespace windowing {
 unsigned long bellCount() { return bells.load(std::memory_order_relaxed); }
 
 } // namespace windowing
-
-BOOL WinAlarm(HWND, ULONG)
-{
-    ringBell();
-    return TRUE;
-}

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "window.h"
-#include "runtime.h"
+#include "pmwin.h"
 
 namespace {
 

@@ -139,7 +139,7 @@ TEST(Bell, RingsFromAnyThreadAndIsCounted)
     ensureMainQueue();
     const unsigned long before = windowing::bellCount();
     EXPECT_TRUE(WinAlarm(HWND_DESKTOP, WA_NOTE));
-    std::thread([] { ringBell(); }).join();
+    std::thread([] { WinAlarm(HWND_DESKTOP, WA_ERROR); }).join();
     pumpFor(0);
     EXPECT_EQ(windowing::bellCount(), before + 2);
 }
