@@ -14,9 +14,9 @@
 #include <string>
 
 #include "mleWindow.h"
+#include "pmwin.h"
 #include "textModel.h"
 #include "window.h"
-#include "pmwin.h"
 
 using textview::TextModel;
 using Offset = TextModel::Offset;
@@ -29,10 +29,7 @@ constexpr int batch = 40;
 constexpr Offset hundredMegabytes = 100LL << 20;
 const std::string shortLine = "abcdef\n"; // 7 bytes
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 long residentKilobytes()
 {
@@ -72,10 +69,12 @@ void appendThroughControl(HWND mle)
             WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
         for (int i = 0; i < batch; ++i)
             WinSendMsg(mle, MLM_INSERT, MPFROMP(shortLine.c_str()), nullptr);
-        const LONG last = LONGFROMMR(WinSendMsg(mle, MLM_LINEFROMCHAR,
-                                                MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))), nullptr));
-        const LONG first = LONGFROMMR(WinSendMsg(mle, MLM_LINEFROMCHAR,
-                                                 MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYFIRSTCHAR, nullptr, nullptr))), nullptr));
+        const LONG last = LONGFROMMR(
+            WinSendMsg(mle, MLM_LINEFROMCHAR,
+                       MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))), nullptr));
+        const LONG first = LONGFROMMR(
+            WinSendMsg(mle, MLM_LINEFROMCHAR,
+                       MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYFIRSTCHAR, nullptr, nullptr))), nullptr));
         if (last - first > batch - 5)
             WinSendMsg(mle, MLM_SETFIRSTCHAR, MPFROMLONG(end), nullptr);
         WinSendMsg(mle, MLM_ENABLEREFRESH, nullptr, nullptr);
@@ -161,7 +160,8 @@ void searchTable()
 // Paint time of a full view whose lines are 1 MB long, at the start and scrolled to their ends.
 void paintTable(HWND mle, QWidget &host)
 {
-    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
+               MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
     const std::string wide = std::string(1 << 20, 'w') + "\tEND\n";
     for (int i = 0; i < 40; ++i)
         WinSendMsg(mle, MLM_INSERT, MPFROMP(wide.c_str()), nullptr);
@@ -207,7 +207,8 @@ void searchesForTheLastLine(HWND mle, const char *text)
 void scaleTable(HWND mle, QWidget &host)
 {
     auto clear = [&] {
-        WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+        WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
+                   MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
     };
     auto fill = [&](auto &&nextLine, long long lines) {
         std::string block;
@@ -276,7 +277,7 @@ int main(int argc, char **argv)
     QWidget host;
     host.resize(800, 600);
     const HWND mle = windowing::createMleWindow(&host, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT,
-                                         MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY | WS_VISIBLE);
+                                                MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY | WS_VISIBLE);
     windowing::widgetOf(mle)->setGeometry(0, 0, 800, 600);
     host.show();
     QApplication::processEvents();

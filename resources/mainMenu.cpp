@@ -11,11 +11,23 @@ namespace {
 
 const MENUITEM_TEMPLATE optionsItems[] = {
     {IDM_INFO, MIS_TEXT, 0, "~Info", nullptr, 0},
-    {IDM_CLEAR, MIS_TEXT, 0, "~Clear\x08" "Ctrl+C", nullptr, 0},
-    {IDM_RESTARTCHILD, MIS_TEXT, MIA_DISABLED, "~Restart Child\x08" "Ctrl+R", nullptr, 0},
+    {IDM_CLEAR, MIS_TEXT, 0,
+     "~Clear\x08"
+     "Ctrl+C",
+     nullptr, 0},
+    {IDM_RESTARTCHILD, MIS_TEXT, MIA_DISABLED,
+     "~Restart Child\x08"
+     "Ctrl+R",
+     nullptr, 0},
     {IDM_CLEARONRESTART, MIS_TEXT, MIA_DISABLED | MIA_CHECKED, "C~lear on Restart", nullptr, 0},
-    {IDM_SEARCH, MIS_TEXT, 0, "~Search\x08" "Ctrl-S", nullptr, 0},
-    {IDM_EXIT, MIS_TEXT, 0, "E~xit\x08" "F3", nullptr, 0},
+    {IDM_SEARCH, MIS_TEXT, 0,
+     "~Search\x08"
+     "Ctrl-S",
+     nullptr, 0},
+    {IDM_EXIT, MIS_TEXT, 0,
+     "E~xit\x08"
+     "F3",
+     nullptr, 0},
 };
 
 const MENUITEM_TEMPLATE menuBarItems[] = {

@@ -33,10 +33,7 @@ bool isSetHere(const char *entry)
     return false;
 }
 
-void applySize(HFILE master)
-{
-    DosSetPtySize(master, static_cast<ULONG>(viewRows), static_cast<ULONG>(viewColumns));
-}
+void applySize(HFILE master) { DosSetPtySize(master, static_cast<ULONG>(viewRows), static_cast<ULONG>(viewColumns)); }
 
 } // namespace
 

@@ -38,8 +38,9 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
 {
     ULONG action = 0;
     return followedName != nullptr && dosNameMovedOn(followedName, following) &&
-           DosOpen(followedName, successor, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW,
-                   OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr) == NO_ERROR;
+           DosOpen(followedName, successor, &action, 0, FILE_NORMAL,
+                   OPEN_ACTION_OPEN_IF_EXISTS | OPEN_ACTION_FAIL_IF_NEW, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
+                   nullptr) == NO_ERROR;
 }
 
 void postClosing(threadParams *params)

@@ -22,11 +22,11 @@ inline LONG storeNul(char *at)
 // Parameters of one stream listener; its creator owns the record (and the name) until the
 // listener has ended.
 struct threadParams {
-    winInfo *pwi;    // only pwi->hwndEdit is used: every line is posted there
-    HFILE readFrom;  // never closed but as followedName says; moved only back to the start of a followed file cut short
-    BOOL tailmode;   // skip what is there, then poll for more for ever
-    TID tid;         // stored by the creator after the start; the listener never reads it
-    PCSZ name;       // for the closing message, at most 53 characters; null: the handle number
+    winInfo *pwi;   // only pwi->hwndEdit is used: every line is posted there
+    HFILE readFrom; // never closed but as followedName says; moved only back to the start of a followed file cut short
+    BOOL tailmode;  // skip what is there, then poll for more for ever
+    TID tid;        // stored by the creator after the start; the listener never reads it
+    PCSZ name;      // for the closing message, at most 53 characters; null: the handle number
     // Tail mode: the followed file's name. When it comes to name another file, the rest of the
     // old one is read, its handle (readFrom included) closed, and the new one followed from
     // its start. Null: only the handle is followed.
@@ -37,8 +37,8 @@ struct threadParams {
 void processListener(void *param); // param: threadParams *
 // A listener for the master side of a child's pseudo-terminal: lines as the terminal shows them.
 void terminalListener(void *param); // param: threadParams *, never in tail mode
-void listenStdin(void *param);     // param: winInfo *
-void restartChild(void *param);    // param: winInfo *
+void listenStdin(void *param);      // param: winInfo *
+void restartChild(void *param);     // param: winInfo *
 
 // Hands text (a heap array) to the view. While the view's queue is full it posts again as soon
 // as the view has made room, and at the latest every millisecond: nothing is lost, and a reader
@@ -48,8 +48,8 @@ void postUntilTaken(HWND hwndEdit, PSZ text);
 
 // The colour state of one stream of text for the view.
 struct streamColours {
-    textview::TextStyle style;  // in force at the end of what was handed over
-    char pending[512];     // an escape sequence begun at the end of the last text (a link's address, say)
+    textview::TextStyle style; // in force at the end of what was handed over
+    char pending[512];         // an escape sequence begun at the end of the last text (a link's address, say)
     size_t pendingLength;
 };
 

@@ -8,17 +8,17 @@
 #include "os2def.h"
 
 constexpr LONG terminalLineLimit = 65534; // bytes; then the hand-over's newline and NUL
-constexpr LONG escapeLimit = 4096;       // a longer sequence is dropped whole
+constexpr LONG escapeLimit = 4096;        // a longer sequence is dropped whole
 
 // Where the line went: text[length] and text[length + 1] may be written by the receiver.
 using terminalLineDone = void (*)(void *receiver, char *text, LONG length);
 
 struct terminalLine {
     char text[terminalLineLimit + 2];
-    LONG length;             // bytes of the line
-    LONG cursor;             // where the next character goes: a character's start, or length
-    int escapeState;         // 0 outside an escape sequence
-    bool escapeKept;         // false once the sequence outgrew its buffer
+    LONG length;     // bytes of the line
+    LONG cursor;     // where the next character goes: a character's start, or length
+    int escapeState; // 0 outside an escape sequence
+    bool escapeKept; // false once the sequence outgrew its buffer
     LONG escapeLength;
     char escape[escapeLimit]; // the sequence read so far
 };

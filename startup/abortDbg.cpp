@@ -9,10 +9,7 @@
 #include "startup/winInfo.h"
 
 // Plain text, never a format: error texts and file names may hold percent signs.
-static void writeText(PCSZ text)
-{
-    std::fputs(text, stdout);
-}
+static void writeText(PCSZ text) { std::fputs(text, stdout); }
 
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg)
 {

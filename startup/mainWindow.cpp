@@ -8,8 +8,7 @@ HWND createMainWindow(winInfo *pwi)
 {
     ULONG flCreate = FCF_STANDARD;
     pwi->hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flCreate, WC_MLE, "Strimble",
-                                        pwi->mleScrollFlags | MLS_READONLY, NULLHANDLE, ID_MAINFRAME,
-                                        &pwi->hwndEdit);
+                                        pwi->mleScrollFlags | MLS_READONLY, NULLHANDLE, ID_MAINFRAME, &pwi->hwndEdit);
     if (pwi->hwndFrame == NULLHANDLE) {
         AbortDbg(NULLHANDLE, pwi->hwndEdit, "createStd");
         return NULLHANDLE;

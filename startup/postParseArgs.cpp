@@ -2,9 +2,9 @@
 // The second command-line pass: the option table and the loop that dispatches each argument.
 #include <cstring>
 
+#include "resources/resourceIds.h"
 #include "startup/commandLine.h"
 #include "startup/postParseSteps.h"
-#include "resources/resourceIds.h"
 #include "startup/texts.h"
 
 namespace {

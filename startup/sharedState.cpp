@@ -6,20 +6,20 @@
 static char defaultFont[] = "11.System VIO";
 
 winInfo wi = {
-    NULLHANDLE,                 // hwndEdit
-    NULLHANDLE,                 // hwndFrame
-    NULLHANDLE,                 // hwndFind
-    0,                          // x
-    0,                          // y
-    0,                          // cx
-    0,                          // cy
-    defaultFont,                // fontnamesize
-    nullptr,                    // findText
-    FALSE,                      // findCaseMode
-    MLS_VSCROLL | MLS_HSCROLL,  // mleScrollFlags
-    SWP_ZORDER | SWP_ACTIVATE,  // zorder
-    HWND_TOP,                   // hwndBehind
-    4,                          // flushLines
+    NULLHANDLE,                // hwndEdit
+    NULLHANDLE,                // hwndFrame
+    NULLHANDLE,                // hwndFind
+    0,                         // x
+    0,                         // y
+    0,                         // cx
+    0,                         // cy
+    defaultFont,               // fontnamesize
+    nullptr,                   // findText
+    FALSE,                     // findCaseMode
+    MLS_VSCROLL | MLS_HSCROLL, // mleScrollFlags
+    SWP_ZORDER | SWP_ACTIVATE, // zorder
+    HWND_TOP,                  // hwndBehind
+    4,                         // flushLines
 };
 
 HAB hab = NULLHANDLE;

@@ -7,17 +7,14 @@
 
 #include "startup/postParseSteps.h"
 
-void insertText(HWND hwndEdit, PCSZ text)
-{
-    WinSendMsg(hwndEdit, MLM_INSERT, MPFROMP(text), MPVOID());
-}
+void insertText(HWND hwndEdit, PCSZ text) { WinSendMsg(hwndEdit, MLM_INSERT, MPFROMP(text), MPVOID()); }
 
 // Wide enough for any scanned values; a position beyond what a LONG holds stays at its end.
 static LONG fromFarEdge(LONG position, LONG desktopSize, LONG size)
 {
     const long long exact = static_cast<long long>(position) + desktopSize - size;
-    return static_cast<LONG>(std::clamp<long long>(exact, std::numeric_limits<LONG>::min(),
-                                                   std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<long long>(exact, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 // "%i" takes a sign, 0x for hexadecimal and a leading 0 for octal; a scan that stops early
@@ -47,10 +44,7 @@ void setBottomLeft(winInfo *pwi)
 }
 
 // The frame update that main sends after the pass lays the frame out without them.
-void removeMenu(winInfo *pwi)
-{
-    WinSetParent(WinWindowFromID(pwi->hwndFrame, FID_MENU), HWND_OBJECT, TRUE);
-}
+void removeMenu(winInfo *pwi) { WinSetParent(WinWindowFromID(pwi->hwndFrame, FID_MENU), HWND_OBJECT, TRUE); }
 
 void removeTitleBar(winInfo *pwi)
 {

@@ -3,8 +3,8 @@
 // control's own procedure.
 #include "view/dispatchEdit.h"
 
-#include "runtime.h"
 #include "resources/resourceIds.h"
+#include "runtime.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"
 #include "view/dispatchFind.h"
@@ -74,8 +74,8 @@ ULONG clearOnRestartMark()
     if (hwndMenu == NULLHANDLE) {
         return 0;
     }
-    return ULONGFROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE),
-                                  MPFROMSHORT(MIA_CHECKED)));
+    return ULONGFROMMR(
+        WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROMSHORT(MIA_CHECKED)));
 }
 
 // The new runner ends the previous child itself; the view keeps no track of runners.
@@ -110,10 +110,7 @@ void countLines(HWND hwnd)
     }
 }
 
-void commandExit(HWND hwnd)
-{
-    WinPostMsg(hwnd, WM_CLOSE, MPVOID(), MPVOID());
-}
+void commandExit(HWND hwnd) { WinPostMsg(hwnd, WM_CLOSE, MPVOID(), MPVOID()); }
 
 // The usage text goes in front of everything and leaves the view holding at the top.
 void commandInfo(HWND hwnd)
@@ -123,15 +120,9 @@ void commandInfo(HWND hwnd)
     WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
 }
 
-void commandRestartChild(HWND hwnd)
-{
-    WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID());
-}
+void commandRestartChild(HWND hwnd) { WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID()); }
 
-void commandClear(HWND hwnd)
-{
-    clearText(hwnd);
-}
+void commandClear(HWND hwnd) { clearText(hwnd); }
 
 // One dialog for the whole run: hidden by its Close button, shown again here. A failed load
 // leaves hwndFind null, so the next Search tries again.
@@ -162,12 +153,8 @@ struct Command {
 };
 
 const Command commands[] = {
-    {IDM_EXIT, commandExit},
-    {IDM_INFO, commandInfo},
-    {IDM_RESTARTCHILD, commandRestartChild},
-    {IDM_CLEAR, commandClear},
-    {IDM_SEARCH, commandSearch},
-    {IDM_CLEARONRESTART, commandClearOnRestart},
+    {IDM_EXIT, commandExit},   {IDM_INFO, commandInfo},     {IDM_RESTARTCHILD, commandRestartChild},
+    {IDM_CLEAR, commandClear}, {IDM_SEARCH, commandSearch}, {IDM_CLEARONRESTART, commandClearOnRestart},
 };
 
 } // namespace

@@ -72,10 +72,7 @@ MRESULT buttonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
 }
 
-MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
+MRESULT staticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
 
 struct NewControl {
     QWidget *widget = nullptr;

@@ -48,7 +48,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
         dialog->setFixedSize(size);
 
     const HWND hwndDlg = windowing::createWindow(frame.windowClass, pfnDlgProc ? pfnDlgProc : WinDefDlgProc, dialog,
-                                          hwndParent, hwndOwner, idDlg, frame.style);
+                                                 hwndParent, hwndOwner, idDlg, frame.style);
     dialog->setHandle(hwndDlg);
 
     std::vector<QWidget *> tabStops;

@@ -77,8 +77,8 @@ protected:
 
 const ACCEL *findAccelerator(const ACCEL_TABLE &table, int qtKey, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers pressed =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers pressed = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
+                                                       Qt::MetaModifier);
     for (ULONG i = 0; i < table.count; ++i) {
         const ACCEL &accel = table.entries[i];
         if (qtKey != 0 && qtKeyOf(accel) == qtKey && modifiersOf(accel) == pressed)

@@ -20,8 +20,8 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(attribute & SHORT1FROMMP(mp2));
     }
     if (bar && msg == MM_SETITEMATTR)
-        return MRFROMLONG(bar->setAttribute(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, SHORT1FROMMP(mp2),
-                                            SHORT2FROMMP(mp2)));
+        return MRFROMLONG(
+            bar->setAttribute(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

@@ -2,10 +2,10 @@
 #include "frameWindow.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QLayout>
 #include <QMenuBar>
 #include <QWindow>
+#include <algorithm>
 
 namespace windowing {
 
@@ -69,8 +69,8 @@ void FrameWindow::placeFrame(const QRect &frame)
 bool FrameWindow::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
-    const bool geometryEvent =
-        event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show;
+    const bool geometryEvent = event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                               event->type() == QEvent::Show;
     if (geometryEvent && isVisible() && decorationMargins() != marginsUsed_) {
         marginsUsed_ = decorationMargins();
         if (pendingFrame_) {

@@ -41,10 +41,7 @@ QRect referenceRect(const QWidget *widget)
 }
 
 // The window's rectangle, decorations included, in the coordinates of its reference.
-QRect outerRect(const QWidget *widget)
-{
-    return widget->isWindow() ? widget->frameGeometry() : widget->geometry();
-}
+QRect outerRect(const QWidget *widget) { return widget->isWindow() ? widget->frameGeometry() : widget->geometry(); }
 
 // Any LONG may be asked for (-geometry takes what it scans); brought within what a widget can
 // take, the sums below and inside QRect cannot overflow.

@@ -16,7 +16,8 @@ QColor colourOf(const void *value)
 {
     ULONG rgb = 0;
     std::memcpy(&rgb, value, sizeof rgb);
-    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF));
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
 }
 
 void setColour(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &colour)

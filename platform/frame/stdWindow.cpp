@@ -7,8 +7,8 @@
 #include "accelerators.h"
 #include "frameMenu.h"
 #include "frameWindow.h"
-#include "pointerIcon.h"
 #include "mleWindow.h"
+#include "pointerIcon.h"
 #include "window.h"
 
 namespace {
@@ -53,8 +53,8 @@ void createDecorationWindows(HWND frame, ULONG flags)
 
 } // namespace
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG styleClient, HMODULE, ULONG idResources, PHWND phwndClient)
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG styleClient, HMODULE, ULONG idResources, PHWND phwndClient)
 {
     if (phwndClient)
         *phwndClient = NULLHANDLE;
@@ -75,7 +75,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
 
     auto *widget = new windowing::FrameWindow();
     widget->setWindowTitle(QString::fromUtf8(pszTitle ? pszTitle : ""));
-    const HWND frame = windowing::createWindow(WC_FRAME, frameProc, widget, HWND_DESKTOP, NULLHANDLE, idResources, flStyle);
+    const HWND frame = windowing::createWindow(WC_FRAME, frameProc, widget, HWND_DESKTOP, NULLHANDLE, idResources,
+                                               flStyle);
     widget->setHandle(frame);
 
     createDecorationWindows(frame, flags);
@@ -84,8 +85,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
             widget->setFrameMenuBar(windowing::createMenuWindow(*menu, widget, frame));
     }
     if (flags & FCF_ACCELTABLE) {
-        widget->setAccelerators(
-            static_cast<const ACCEL_TABLE *>(findProgramResource(RT_ACCELTABLE, idResources)));
+        widget->setAccelerators(static_cast<const ACCEL_TABLE *>(findProgramResource(RT_ACCELTABLE, idResources)));
         windowing::installAcceleratorTranslation();
     }
     if (flags & FCF_ICON) {

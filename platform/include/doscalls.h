@@ -23,8 +23,8 @@ constexpr ULONG FILE_EXISTED = 0x0001; // *pulAction after DosOpen
 // reading one that has nothing yet transfers 0 bytes, like a file at its end). Only what can
 // run dry opens: a directory fails with EISDIR, a block device or a character device that is
 // neither a terminal nor /dev/null (such as /dev/zero) with ENODEV.
-APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute, ULONG fsOpenFlags,
+               ULONG fsOpenMode, PVOID peaop2);
 APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 // Whether the name, once that of the file that hf has open, now leads to another one (a log
 // rotated by renaming it and creating a new one): FALSE while it leads to that file or to
@@ -80,8 +80,8 @@ constexpr ULONG DKP_PROCESS = 1;
 // thread's standard output and error (see DosDupHandle) as its descriptors 0, 1 and 2. When its
 // standard output is a terminal (DosCreatePty), the child leads a session of its own with that
 // terminal as its controlling terminal, as a shell in a terminal window does.
-APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, PCSZ pszEnv,
-                  PRESULTCODES pRes, PCSZ pszName);
+APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, PCSZ pszEnv, PRESULTCODES pRes,
+                  PCSZ pszName);
 APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
 APIRET DosKillProcess(ULONG action, PID pid);
 

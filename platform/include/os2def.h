@@ -50,11 +50,14 @@ inline MPARAM MPVOID() { return nullptr; }
 inline MPARAM MPFROMP(const void *p) { return const_cast<void *>(p); }
 inline MPARAM MPFROMHWND(HWND h) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(h)); }
 inline MPARAM MPFROMLONG(long l) { return reinterpret_cast<MPARAM>(static_cast<std::intptr_t>(l)); }
-inline MPARAM MPFROMSHORT(unsigned s) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(static_cast<USHORT>(s))); }
+inline MPARAM MPFROMSHORT(unsigned s)
+{
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(static_cast<USHORT>(s)));
+}
 inline MPARAM MPFROM2SHORT(unsigned low, unsigned high)
 {
-    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(
-        static_cast<ULONG>(static_cast<USHORT>(low)) | (static_cast<ULONG>(static_cast<USHORT>(high)) << 16)));
+    return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(static_cast<ULONG>(static_cast<USHORT>(low)) |
+                                                                (static_cast<ULONG>(static_cast<USHORT>(high)) << 16)));
 }
 inline PVOID PVOIDFROMMP(MPARAM mp) { return mp; }
 inline HWND HWNDFROMMP(MPARAM mp) { return static_cast<HWND>(reinterpret_cast<std::uintptr_t>(mp)); }

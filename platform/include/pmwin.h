@@ -108,8 +108,8 @@ constexpr ULONG FID_MINMAX = 0x8004;
 constexpr ULONG FID_MENU = 0x8005;
 constexpr ULONG FID_CLIENT = 0x8008;
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG styleClient, HMODULE hmod, ULONG idResources, PHWND phwndClient);
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG styleClient, HMODULE hmod, ULONG idResources, PHWND phwndClient);
 BOOL WinDestroyWindow(HWND hwnd);
 PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

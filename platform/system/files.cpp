@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "doscalls.h"
 #include "readableObjects.h"
 #include "standardHandles.h"
-#include "doscalls.h"
 
 // Non-blocking, so that a FIFO or a device named on the command line never holds up start-up;
 // a read that finds nothing then transfers 0 bytes, which readers treat like a file's end. A
@@ -65,10 +65,7 @@ APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual)
     return NO_ERROR;
 }
 
-APIRET DosClose(HFILE hf)
-{
-    return close(static_cast<int>(hf)) == 0 ? NO_ERROR : static_cast<APIRET>(errno);
-}
+APIRET DosClose(HFILE hf) { return close(static_cast<int>(hf)) == 0 ? NO_ERROR : static_cast<APIRET>(errno); }
 
 // Created close-on-exec at once: setting the flag later would race with another thread's
 // child start, which could inherit the write end and keep the pipe open for ever.
@@ -88,8 +85,8 @@ BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf)
 {
     struct stat byName;
     struct stat opened;
-    if (stat(pszFileName, &byName) != 0 || fstat(sys::descriptorOf(hf), &opened) != 0 ||
-        S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode))
+    if (stat(pszFileName, &byName) != 0 || fstat(sys::descriptorOf(hf), &opened) != 0 || S_ISCHR(opened.st_mode) ||
+        S_ISBLK(opened.st_mode))
         return FALSE;
     return byName.st_dev != opened.st_dev || byName.st_ino != opened.st_ino ? TRUE : FALSE;
 }

@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "arguments.h"
-#include "standardHandles.h"
 #include "doscalls.h"
 #include "reaperProtocol.h"
+#include "standardHandles.h"
 
 extern char **environ;
 
@@ -42,8 +42,8 @@ namespace {
 
 struct Tree {
     pid_t keeper;
-    int control;      // our end of the keeper's control socket
-    bool waitedFor;   // a DosWaitChild is collecting its end
+    int control;    // our end of the keeper's control socket
+    bool waitedFor; // a DosWaitChild is collecting its end
 };
 
 std::mutex treesLock;
@@ -114,10 +114,7 @@ std::vector<char *> pointersTo(std::vector<std::string> &words)
 
 // Copies above the numbers they go to, so that no dup2 of the start overwrites a source that a
 // later dup2 still needs.
-int copyAboveStandard(int fd)
-{
-    return fcntl(fd, F_DUPFD_CLOEXEC, reaper::controlFd + 1);
-}
+int copyAboveStandard(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, reaper::controlFd + 1); }
 
 int startKeeper(pid_t &keeper, int controlEnd, PCSZ program, PCSZ block, PCSZ environment)
 {

@@ -7,9 +7,9 @@
 #include <pthread.h>
 #include <unordered_set>
 
-#include "standardHandles.h"
 #include "doscalls.h"
 #include "runtime.h"
+#include "standardHandles.h"
 
 namespace {
 

@@ -32,8 +32,9 @@ private:
     bool nextBlock();
     const char *after(const char *from, unsigned char byte) const
     {
-        return from < blockEnd_ ? static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(blockEnd_ - from)))
-                                : nullptr;
+        return from < blockEnd_
+                   ? static_cast<const char *>(std::memchr(from, byte, static_cast<std::size_t>(blockEnd_ - from)))
+                   : nullptr;
     }
 
     const char *blockEnd_;

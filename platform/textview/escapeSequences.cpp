@@ -12,16 +12,13 @@ namespace {
 constexpr char bell = '\a';
 
 struct Sequence {
-    std::size_t end;             // just behind it
+    std::size_t end; // just behind it
     bool finished;
     std::string_view parameters; // of an SGR sequence
     bool sgr;
 };
 
-bool between(char c, char low, char high)
-{
-    return c >= low && c <= high;
-}
+bool between(char c, char low, char high) { return c >= low && c <= high; }
 
 // The sequence that begins with the ESC at bytes[at]. A byte that cannot continue it (a line
 // feed, another ESC, any control) ends it there and stays text: a broken sequence never swallows
@@ -82,7 +79,8 @@ void walkEscapes(std::string_view bytes, Text &&text, Sgr &&sgr)
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const void *hit = std::memchr(bytes.data() + pos, escape, bytes.size() - pos);
-        const std::size_t at = hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - bytes.data()) : bytes.size();
+        const std::size_t at = hit ? static_cast<std::size_t>(static_cast<const char *>(hit) - bytes.data())
+                                   : bytes.size();
         if (at > pos)
             text(bytes.substr(pos, at - pos));
         if (at == bytes.size())
@@ -273,7 +271,8 @@ void stripEscapes(std::string_view bytes, std::string &visible, std::vector<Styl
 
 TextStyle styleAfter(TextStyle style, std::string_view bytes)
 {
-    walkEscapes(bytes, [](std::string_view) {}, [&](std::string_view parameters) { applySgr(style, parameters); });
+    walkEscapes(
+        bytes, [](std::string_view) {}, [&](std::string_view parameters) { applySgr(style, parameters); });
     return style;
 }
 

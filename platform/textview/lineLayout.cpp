@@ -84,10 +84,7 @@ std::pair<int, int> LaidOutLine::positionsOf(Offset from, Offset to) const
     return {positionOf(std::max(from, start_)), positionOf(std::min(to, end_))};
 }
 
-qreal LaidOutLine::xOf(Offset offset) const
-{
-    return originX_ + layout_.lineAt(0).cursorToX(positionOf(offset));
-}
+qreal LaidOutLine::xOf(Offset offset) const { return originX_ + layout_.lineAt(0).cursorToX(positionOf(offset)); }
 
 LaidOutLine::Offset LaidOutLine::offsetAtX(qreal x) const
 {

@@ -51,7 +51,7 @@ struct Cell {
     TextModel::Offset offset; // of the character's first byte
     int length;               // its bytes
     Glyphs shown;
-    qreal x;                  // from the start of the line
+    qreal x; // from the start of the line
     qreal width;
 };
 
@@ -101,14 +101,15 @@ template <class Visit>
 std::pair<TextModel::Offset, qreal> walkLine(const TextModel &model, GlyphWidths &widths, TextModel::Offset from,
                                              TextModel::Offset end, qreal x, Visit &&visit)
 {
-    const TextModel::Offset stopped = decodeLine(model, from, end, [&](TextModel::Offset offset, int length, const Glyphs &shown) {
-        Cell cell{offset, length, shown, x, 0};
-        cell.width = shown.count == 0 ? widths.tabStop() - std::fmod(x, widths.tabStop()) : widths.advance(shown);
-        if (!visit(cell))
-            return false;
-        x += cell.width;
-        return true;
-    });
+    const TextModel::Offset stopped = decodeLine(
+        model, from, end, [&](TextModel::Offset offset, int length, const Glyphs &shown) {
+            Cell cell{offset, length, shown, x, 0};
+            cell.width = shown.count == 0 ? widths.tabStop() - std::fmod(x, widths.tabStop()) : widths.advance(shown);
+            if (!visit(cell))
+                return false;
+            x += cell.width;
+            return true;
+        });
     return {stopped, x};
 }
 

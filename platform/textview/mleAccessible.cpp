@@ -14,10 +14,7 @@ namespace {
 
 using Offset = TextModel::Offset;
 
-int unitsOf(const Glyphs &shown)
-{
-    return shown.count == 1 && shown.chars[0] > 0xFFFF ? 2 : 1;
-}
+int unitsOf(const Glyphs &shown) { return shown.count == 1 && shown.chars[0] > 0xFFFF ? 2 : 1; }
 
 // Character (UTF-16) offsets against byte offsets: a walk from the start of the text, which
 // assistive tools can afford and the control spends nothing on otherwise.
@@ -43,10 +40,7 @@ Offset byteOf(const TextModel &model, int character)
 }
 
 // Events cost a walk over the text: they are made only while an assistive tool listens.
-bool listened()
-{
-    return QAccessible::isActive();
-}
+bool listened() { return QAccessible::isActive(); }
 
 class MleAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:

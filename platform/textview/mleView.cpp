@@ -64,10 +64,7 @@ bool isWordByte(unsigned char c)
     return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-USHORT toShort(int v)
-{
-    return static_cast<USHORT>(std::clamp(v, 0, 32767));
-}
+USHORT toShort(int v) { return static_cast<USHORT>(std::clamp(v, 0, 32767)); }
 
 } // namespace
 
@@ -248,15 +245,9 @@ void MleView::moveClearOfDialogs(Offset matchStart)
     }
 }
 
-int MleView::wholeVisibleLines() const
-{
-    return visibleLines_;
-}
+int MleView::wholeVisibleLines() const { return visibleLines_; }
 
-void MleView::measureViewport()
-{
-    visibleLines_ = std::max(1, viewport()->height() / lineSpacing_);
-}
+void MleView::measureViewport() { visibleLines_ = std::max(1, viewport()->height() / lineSpacing_); }
 
 void MleView::selectAll()
 {
@@ -317,7 +308,8 @@ void MleView::refresh()
     syncPending_ = true;
     const qint64 sinceSync = lastSync_.isValid() ? lastSync_.elapsed() : frameMs;
     if (sinceSync >= frameMs)
-        QMetaObject::invokeMethod(this, [this] { sync(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { sync(); }, Qt::QueuedConnection);
     else
         syncTimer_.start(static_cast<int>(frameMs - sinceSync), this);
 }
@@ -340,10 +332,7 @@ void MleView::sync()
     viewport()->update();
 }
 
-MleView::Line MleView::lastFirstLine() const
-{
-    return std::max<Line>(0, model_.lineCount() - wholeVisibleLines());
-}
+MleView::Line MleView::lastFirstLine() const { return std::max<Line>(0, model_.lineCount() - wholeVisibleLines()); }
 
 int MleView::contentWidth() const
 {
@@ -526,8 +515,8 @@ MleView::Offset MleView::offsetAtX(Line line, qreal x)
 
 MleView::Offset MleView::offsetAt(QPoint pos)
 {
-    const Line line = std::clamp<Line>(firstLine_ + (pos.y() < 0 ? -1 - (-pos.y() - 1) / lineSpacing_
-                                                                     : pos.y() / lineSpacing_),
+    const Line line = std::clamp<Line>(firstLine_ +
+                                           (pos.y() < 0 ? -1 - (-pos.y() - 1) / lineSpacing_ : pos.y() / lineSpacing_),
                                        0, model_.lineCount() - 1);
     return offsetAtX(line, std::max(0, pos.x() + hOffset_));
 }
@@ -664,9 +653,11 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
 
     const bool reachesEnd = laid.end() == lineEnd;
     if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)
-        painter.fillRect(QRectF(laid.endX() - left, top, averageCharWidth_, lineSpacing_), pal.brush(QPalette::Highlight));
+        painter.fillRect(QRectF(laid.endX() - left, top, averageCharWidth_, lineSpacing_),
+                         pal.brush(QPalette::Highlight));
     if (cursor_ >= laid.start() && cursor_ <= laid.end() && (cursor_ < laid.end() || reachesEnd))
-        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, lineSpacing_), pal.color(QPalette::Text));
+        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, lineSpacing_),
+                         pal.color(QPalette::Text));
     // A very long line is measured by the quick walk that placed its checkpoints.
     return reachesEnd ? laid.endX() : marksOf(lineStart, lineEnd).width;
 }

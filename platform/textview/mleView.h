@@ -13,9 +13,9 @@
 
 #include "lineLayout.h"
 #include "lineWalk.h"
+#include "os2def.h"
 #include "styleSpans.h"
 #include "textModel.h"
-#include "os2def.h"
 
 class QPainter;
 
@@ -147,9 +147,9 @@ private:
     int visibleLines_ = 1;
     int ascent_ = 0;
     int averageCharWidth_ = 1;
-    qreal goalX_ = -1; // kept across up/down moves
+    qreal goalX_ = -1;                          // kept across up/down moves
     std::pair<Offset, Offset> announced_{0, 0}; // the selection assistive tools were last told of
-    bool revealCursorX_ = false; // an insert that followed brings the caret into sight sideways
+    bool revealCursorX_ = false;                // an insert that followed brings the caret into sight sideways
     bool syncing_ = false;
     bool syncPending_ = false;
     bool dragging_ = false;

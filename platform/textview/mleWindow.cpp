@@ -114,8 +114,8 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     case MLM_CHARFROMLINE: {
         const LONG line = LONGFROMMP(mp1);
-        return MRFROMLONG(static_cast<long>(
-            model.offsetOfLine(line < 0 ? model.lineFromOffset(view->cursor()) : line)));
+        return MRFROMLONG(
+            static_cast<long>(model.offsetOfLine(line < 0 ? model.lineFromOffset(view->cursor()) : line)));
     }
     case MLM_QUERYLINECOUNT:
         return MRFROMLONG(static_cast<long>(model.lineCount()));

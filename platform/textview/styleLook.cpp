@@ -36,8 +36,12 @@ Look lookOf(const TextStyle &style, const QPalette &palette)
         foreground = palette.color(QPalette::Text);
     if (style.flags & faint)
         foreground = halfway(foreground, background.isValid() ? background : palette.color(QPalette::Base));
-    return {foreground, background, (style.flags & bold) != 0, (style.flags & italic) != 0,
-            (style.flags & underline) != 0, (style.flags & strikeOut) != 0};
+    return {foreground,
+            background,
+            (style.flags & bold) != 0,
+            (style.flags & italic) != 0,
+            (style.flags & underline) != 0,
+            (style.flags & strikeOut) != 0};
 }
 
 } // namespace

@@ -32,7 +32,8 @@ void StyleSpans::place(Offset at, Offset count, const std::vector<StyledRange> &
     }
     const auto position = it - spans_.begin();
     spans_.insert(it, styles.begin(), styles.end());
-    for (auto added = spans_.begin() + position; added != spans_.begin() + position + static_cast<std::ptrdiff_t>(styles.size()); ++added) {
+    for (auto added = spans_.begin() + position;
+         added != spans_.begin() + position + static_cast<std::ptrdiff_t>(styles.size()); ++added) {
         added->start += at;
         added->end += at;
     }

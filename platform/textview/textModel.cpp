@@ -118,8 +118,7 @@ TextModel::Place TextModel::placeForRead(Offset offset) const
 
 TextModel::Place TextModel::placeForInsert(Offset offset) const
 {
-    Place place = offset == totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()}
-                                        : placeForRead(offset);
+    Place place = offset == totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()} : placeForRead(offset);
     if (place.local == 0 && place.chunk > 0) {
         --place.chunk;
         place.local = chunks_[place.chunk].bytes.size();
@@ -210,7 +209,8 @@ void TextModel::insert(Offset at, std::string_view bytes)
         const Place place = placeForInsert(at);
         Chunk &c = chunks_[place.chunk];
         const std::size_t size = c.bytes.size();
-        const bool inPlace = place.local < size && size + bytes.size() <= chunkLimit && size - place.local <= inPlaceTailLimit;
+        const bool inPlace = place.local < size && size + bytes.size() <= chunkLimit &&
+                             size - place.local <= inPlaceTailLimit;
         if (place.local == 0 && !inPlace) {
             insertChunks(0, bytes, false);
         } else {
@@ -443,8 +443,8 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
     const std::size_t m = pattern.size();
     std::string folded(m, '\0');
     for (std::size_t k = 0; k < m; ++k)
-        folded[k] = static_cast<char>(foldByte(k ? static_cast<unsigned char>(pattern[k - 1]) : 0,
-                                               static_cast<unsigned char>(pattern[k])));
+        folded[k] = static_cast<char>(
+            foldByte(k ? static_cast<unsigned char>(pattern[k - 1]) : 0, static_cast<unsigned char>(pattern[k])));
     const auto first = static_cast<unsigned char>(folded[0]);
     const int otherCase = otherCaseOf(first);
     const auto other = otherCase < 0 ? first : static_cast<unsigned char>(otherCase);
@@ -452,7 +452,8 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
 
     auto matchesAt = [&](Offset at, unsigned char previous, const char *direct) {
         for (std::size_t k = 0; k < m; ++k) {
-            const unsigned char byte = direct ? static_cast<unsigned char>(direct[k]) : byteAt(at + static_cast<Offset>(k));
+            const unsigned char byte = direct ? static_cast<unsigned char>(direct[k])
+                                              : byteAt(at + static_cast<Offset>(k));
             if (foldByte(previous, byte) != static_cast<unsigned char>(folded[k]))
                 return false;
             previous = byte;

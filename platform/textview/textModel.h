@@ -60,10 +60,7 @@ private:
     void ensureIndex() const;
     void grew(std::size_t chunk, std::size_t bytes, std::size_t lineFeeds);
     void foldPending() const;
-    Offset startOf(std::size_t chunk) const
-    {
-        return chunkStart_[chunk] + (chunk > pendingChunk_ ? pendingBytes_ : 0);
-    }
+    Offset startOf(std::size_t chunk) const { return chunkStart_[chunk] + (chunk > pendingChunk_ ? pendingBytes_ : 0); }
     Offset lineFeedsBefore(std::size_t chunk) const
     {
         return chunkLineStart_[chunk] + (chunk > pendingChunk_ ? pendingLineFeeds_ : 0);

@@ -12,7 +12,7 @@ Decoded decodeUtf8(const unsigned char *bytes, std::size_t available)
 
     int length = 0;
     char32_t value = 0;
-    unsigned char low = 0x80; // allowed range of the second byte, which rules out overlong
+    unsigned char low = 0x80;  // allowed range of the second byte, which rules out overlong
     unsigned char high = 0xBF; // forms, surrogates and values beyond U+10FFFF
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;

@@ -59,7 +59,8 @@ std::string variable(const char *name)
 bool waylandSession()
 {
     const char *session = std::getenv("XDG_SESSION_TYPE");
-    return (session != nullptr && std::strcmp(session, "wayland") == 0) || (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"));
+    return (session != nullptr && std::strcmp(session, "wayland") == 0) ||
+           (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"));
 }
 
 // Qt picks the first platform of the list that opens: the user's own choice when given, else
@@ -100,14 +101,15 @@ bool openPlatform()
     if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
         delete application;
         windowing::setLastError("cannot open display (" + variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY") +
-                         "): " + platformFailures + ": ");
+                                "): " + platformFailures + ": ");
         return false;
     }
     QCoreApplication::setApplicationName(QStringLiteral("strimble"));
     if (placementPreferred && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        std::fputs("strimble: no X server in this Wayland session, so the compositor chooses the window's place:"
-                   " -geometry and -bl set only its size, -behind does nothing\n",
-                   stderr);
+        std::fputs(
+            "strimble: no X server in this Wayland session, so the compositor chooses the window's place:"
+            " -geometry and -bl set only its size, -behind does nothing\n",
+            stderr);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include <atomic>
 
 #include "handles.h"
-#include "window.h"
 #include "pmwin.h"
+#include "window.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ BOOL WinAlarm(HWND, ULONG)
     if (windowing::isQtThread())
         QApplication::beep();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QApplication::beep(); }, Qt::QueuedConnection);
     return TRUE;
 }
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "spinningMutex.h"
 #include "pmwin.h"
+#include "spinningMutex.h"
 
 class QAbstractEventDispatcher;
 
@@ -109,7 +109,7 @@ private:
     std::size_t count_ = 0;
     std::deque<SendRequest *> sent_;
     std::atomic<std::size_t> waitingSends_{0}; // sent_.size(), readable without the lock
-    unsigned long arrivals_ = 0; // posts and sends so far; the owner sleeps until it changes
+    unsigned long arrivals_ = 0;               // posts and sends so far; the owner sleeps until it changes
     unsigned long armedAt_ = 0;
     std::size_t roomWaiters_ = 0;
     bool armed_ = false;

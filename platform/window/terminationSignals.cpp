@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "window.h"
 #include "pmwin.h"
+#include "window.h"
 
 namespace {
 

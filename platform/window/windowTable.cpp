@@ -30,8 +30,7 @@ WindowTable &table()
 
 namespace windowing {
 
-HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND parent, HWND owner, ULONG id,
-                  ULONG style)
+HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND parent, HWND owner, ULONG id, ULONG style)
 {
     auto window = std::make_shared<Window>();
     window->hwnd = nextHandle();

@@ -111,10 +111,7 @@ struct CaseRow {
     Selection expected; // {-1, -1}: no match, the cursor stays at 0
 };
 
-void PrintTo(const CaseRow &row, std::ostream *out)
-{
-    *out << row.name;
-}
+void PrintTo(const CaseRow &row, std::ostream *out) { *out << row.name; }
 
 class SearchCase : public SearchDialog, public ::testing::WithParamInterface<CaseRow> {};
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "frameWindow.h"
-#include "window.h"
 #include "pmwin.h"
 #include "resources/resourceIds.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 struct ClientMessage {
     ULONG msg;
@@ -24,8 +24,8 @@ protected:
     {
         ensureMainQueue();
         ULONG flags = FCF_STANDARD;
-        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "Strimble", MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY,
-                                   0, ID_MAINFRAME, &client);
+        frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "Strimble",
+                                   MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY, 0, ID_MAINFRAME, &client);
         ASSERT_NE(frame, NULLHANDLE);
         ASSERT_NE(client, NULLHANDLE);
         received().clear();
@@ -38,10 +38,7 @@ protected:
             WinDestroyWindow(frame);
     }
 
-    windowing::FrameWindow *frameWidget() const
-    {
-        return windowing::widgetOf<windowing::FrameWindow>(frame);
-    }
+    windowing::FrameWindow *frameWidget() const { return windowing::widgetOf<windowing::FrameWindow>(frame); }
     QWidget *clientWidget() const { return windowing::widgetOf(client); }
 
     // What the client saw of the messages it records, in order.

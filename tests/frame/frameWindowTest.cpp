@@ -56,7 +56,8 @@ TEST_F(FrameTest, PlacementCountsFromTheLowerLeftOfTheScreen)
     EXPECT_EQ(desktop.x, 0);
     EXPECT_EQ(desktop.y, 0);
 
-    ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 10, 20, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW));
+    ASSERT_TRUE(
+        WinSetWindowPos(frame, HWND_TOP, 10, 20, 300, 200, SWP_SIZE | SWP_MOVE | SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW));
     pumpFor(20);
     const QRect placed = frameWidget()->frameGeometry();
     EXPECT_TRUE(frameWidget()->isVisible());

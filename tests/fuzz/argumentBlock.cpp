@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "doscalls.h"
 #include "arguments.h"
+#include "doscalls.h"
 #include "tests/fuzz/support/require.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "window.h"
 #include "startup/winInfo.h"
 #include "tests/fuzz/support/require.h"
+#include "window.h"
 
 namespace {
 

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static const HWND frame = [] {
         ULONG flags = FCF_STANDARD;
         HWND client = NULLHANDLE;
-        return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "fuzz", MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY,
-                                  0, ID_MAINFRAME, &client);
+        return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "fuzz", MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY, 0,
+                                  ID_MAINFRAME, &client);
     }();
     const std::string input(reinterpret_cast<const char *>(data), size);
     winInfo record{};

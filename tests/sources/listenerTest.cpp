@@ -56,15 +56,16 @@ const std::string longest(65534, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ListenerStream,
     testing::Values(StreamCase{"CrLf", "a\r\nb\n", {"a\n", "b\n"}},
-                    StreamCase{"EmptyLineDropped", "a\n\nb\n", {"a\n", "b\n"}},
-                    StreamCase{"CrLfAlone", "\r\n", {}}, StreamCase{"Nothing", "", {}},
-                    StreamCase{"PartialLastLine", "abc", {"abc\n"}},
+                    StreamCase{"EmptyLineDropped", "a\n\nb\n", {"a\n", "b\n"}}, StreamCase{"CrLfAlone", "\r\n", {}},
+                    StreamCase{"Nothing", "", {}}, StreamCase{"PartialLastLine", "abc", {"abc\n"}},
                     StreamCase{"LongLineCut", longest + std::string(10, 'y') + "\n", {longest + "\n", "yyyyyyyyyy\n"}},
                     StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
                     StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
-                    StreamCase{"NulNeverSplitAtTheCut", std::string(65533, 'x') + '\0' + "\n",
+                    StreamCase{"NulNeverSplitAtTheCut",
+                               std::string(65533, 'x') + '\0' + "\n",
                                {std::string(65533, 'x') + "\n", "^@\n"}},
-                    StreamCase{"ColourGoesOnToTheNextLinesUntilReset", "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
+                    StreamCase{"ColourGoesOnToTheNextLinesUntilReset",
+                               "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
                                {"\x1b[1;31mred\n", "\x1b[1;31mstill\n", "\x1b[1;31m\x1b[mplain\n", "plain\n"}}),
     [](const testing::TestParamInfo<StreamCase> &param) { return param.param.label; });
 

@@ -9,8 +9,8 @@
 
 #include "runtime.h"
 #include "sources/sources.h"
-#include "tests/support/standardInput.h"
 #include "tests/sources/viewDouble.h"
+#include "tests/support/standardInput.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "runtime.h"
 #include "sources/sources.h"
-#include "tests/support/windowTestSupport.h"
 #include "tests/sources/viewDouble.h"
+#include "tests/support/windowTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -93,7 +93,9 @@ Usage usageNow()
 }
 
 // The block that the command line builds for `sleep 100`: plain words need no encoding.
-const char sleepBlock[] = "sleep\0" "100\0";
+const char sleepBlock[] =
+    "sleep\0"
+    "100\0";
 
 class RestartLoad : public testing::Test {
 protected:

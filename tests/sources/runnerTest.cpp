@@ -70,18 +70,15 @@ void expectRunShows(const RunCase &run)
     EXPECT_EQ(childId.load(), 0u);
 }
 
-TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages)
-{
-    expectRunShows(GetParam());
-}
+TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages) { expectRunShows(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Children, RunnerRun,
-    testing::Values(RunCase{"LineAndExit3", "echo hello; exit 3", {"hello\n", "--ChildProcess returned 3\n"}},
-                    RunCase{"StandardError", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
-                    RunCase{"Segv", "kill -SEGV $$", {"--ChildProcess Exception 11\n"}},
-                    RunCase{"GrandchildLastLine", "(sleep 0.2; echo late) & exit 0",
-                            {"late\n", "--ChildProcess returned 0\n"}}),
+    testing::Values(
+        RunCase{"LineAndExit3", "echo hello; exit 3", {"hello\n", "--ChildProcess returned 3\n"}},
+        RunCase{"StandardError", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
+        RunCase{"Segv", "kill -SEGV $$", {"--ChildProcess Exception 11\n"}},
+        RunCase{"GrandchildLastLine", "(sleep 0.2; echo late) & exit 0", {"late\n", "--ChildProcess returned 0\n"}}),
     [](const testing::TestParamInfo<RunCase> &param) { return param.param.label; });
 
 TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
@@ -110,7 +107,9 @@ TEST(Runner, RestartWhileRunning)
 {
     ViewDouble view;
     ChildCommand command({"sh", "-c", "echo running; exec sleep 100"});
-    const auto count = [&](const std::string &text) { return std::count(view.texts().begin(), view.texts().end(), text); };
+    const auto count = [&](const std::string &text) {
+        return std::count(view.texts().begin(), view.texts().end(), text);
+    };
 
     TID first = beginThread(restartChild, 65536, view.pwi());
     ASSERT_TRUE(view.pumpUntil([&] { return count("running\n") == 1; }));
@@ -150,11 +149,13 @@ TEST_P(PtyRun, ShowsOutputReportAndClosingMessages)
 INSTANTIATE_TEST_SUITE_P(
     Children, PtyRun,
     testing::Values(
-        RunCase{"BothStreamsAreTerminals", "[ -t 1 ] && [ -t 2 ] && echo both; exit 3",
+        RunCase{"BothStreamsAreTerminals",
+                "[ -t 1 ] && [ -t 2 ] && echo both; exit 3",
                 {"both\n", "--ChildProcess returned 3\n"}},
         RunCase{"StandardErrorShown", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
         RunCase{"StandardInputStaysOurs", "[ -t 0 ] || echo input", {"input\n", "--ChildProcess returned 0\n"}},
-        RunCase{"TerminalEnvironment", "echo \"$TERM $PAGER $GIT_PAGER\"",
+        RunCase{"TerminalEnvironment",
+                "echo \"$TERM $PAGER $GIT_PAGER\"",
                 {"xterm-256color cat cat\n", "--ChildProcess returned 0\n"}},
         RunCase{"WindowSizeOfTheView", "stty size </dev/tty", {"33 101\n", "--ChildProcess returned 0\n"}},
         // /proc/PID/stat: pid comm state ppid pgrp session tty_nr tpgid (the terminal's foreground group).
@@ -163,10 +164,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"leader\n", "--ChildProcess returned 0\n"}},
         RunCase{"CarriageReturnProgress", "printf '10%%\\r50%%\\r100%%\\n'", {"100%\n", "--ChildProcess returned 0\n"}},
         // The view starts every line plain: the stream brings an unreset colour back on each.
-        RunCase{"ColourGoesOnToTheNextLinesUntilReset", "printf '\\033[31mred\\nstill\\n\\033[mplain\\nplain\\n'",
-                {"\x1b[31mred\n", "\x1b[31mstill\n", "\x1b[31m\x1b[mplain\n", "plain\n", "--ChildProcess returned 0\n"}},
-        RunCase{"LastWordsBeforeTheEnd", "printf 'no newline'; exit 1", {"no newline\n", "--ChildProcess returned 1\n"}},
-        RunCase{"GrandchildInItsOwnGroupOutlivesTheChild", "set -m; (sleep 0.3; echo late) & exit 0",
+        RunCase{
+            "ColourGoesOnToTheNextLinesUntilReset",
+            "printf '\\033[31mred\\nstill\\n\\033[mplain\\nplain\\n'",
+            {"\x1b[31mred\n", "\x1b[31mstill\n", "\x1b[31m\x1b[mplain\n", "plain\n", "--ChildProcess returned 0\n"}},
+        RunCase{
+            "LastWordsBeforeTheEnd", "printf 'no newline'; exit 1", {"no newline\n", "--ChildProcess returned 1\n"}},
+        RunCase{"GrandchildInItsOwnGroupOutlivesTheChild",
+                "set -m; (sleep 0.3; echo late) & exit 0",
                 {"late\n", "--ChildProcess returned 0\n"}}),
     [](const testing::TestParamInfo<RunCase> &param) { return param.param.label; });
 

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "sources/sources.h"
+#include "tests/sources/viewDouble.h"
 #include "tests/support/standardInput.h"
 #include "tests/support/writingThread.h"
-#include "tests/sources/viewDouble.h"
 
 namespace {
 
@@ -39,18 +39,19 @@ TEST_P(ReaderInput, PostsTheseTextsThenTheNotice)
 
 const std::string filled(65534, 'x');
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ReaderInput,
-    testing::Values(ReaderCase{"CrLf", "a\r\nb\n", {"a\n", "b\n", ""}},
-                    ReaderCase{"EmptyLineKept", "a\n\nb", {"a\n", "\n", "b"}}, ReaderCase{"Empty", "", {""}},
-                    ReaderCase{"Byte255", "\xff\n", {"\xff\n", ""}},
-                    ReaderCase{"LongLineCutWithoutNewline",
-                               filled + std::string(70000 - 65534, 'y') + "\n",
-                               {filled + "y", std::string(70000 - 65535, 'y') + "\n", ""}},
-                    ReaderCase{"CrFillingTheLineIsKept", filled + "\r\r\n", {filled + "\r", "\n", ""}},
-                    ReaderCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6), {"ab^@cd\n", ""}},
-                    ReaderCase{"NulFillingTheLine", std::string(65533, 'x') + std::string(2, '\0') + "\n",
-                               {std::string(65533, 'x') + "^@^@", "\n", ""}}),
-    [](const testing::TestParamInfo<ReaderCase> &param) { return param.param.label; });
+INSTANTIATE_TEST_SUITE_P(Bytes, ReaderInput,
+                         testing::Values(ReaderCase{"CrLf", "a\r\nb\n", {"a\n", "b\n", ""}},
+                                         ReaderCase{"EmptyLineKept", "a\n\nb", {"a\n", "\n", "b"}},
+                                         ReaderCase{"Empty", "", {""}}, ReaderCase{"Byte255", "\xff\n", {"\xff\n", ""}},
+                                         ReaderCase{"LongLineCutWithoutNewline",
+                                                    filled + std::string(70000 - 65534, 'y') + "\n",
+                                                    {filled + "y", std::string(70000 - 65535, 'y') + "\n", ""}},
+                                         ReaderCase{
+                                             "CrFillingTheLineIsKept", filled + "\r\r\n", {filled + "\r", "\n", ""}},
+                                         ReaderCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6), {"ab^@cd\n", ""}},
+                                         ReaderCase{"NulFillingTheLine",
+                                                    std::string(65533, 'x') + std::string(2, '\0') + "\n",
+                                                    {std::string(65533, 'x') + "^@^@", "\n", ""}}),
+                         [](const testing::TestParamInfo<ReaderCase> &param) { return param.param.label; });
 
 } // namespace

@@ -34,10 +34,7 @@ bool ViewDouble::contains(const std::string &text) const
     return std::find(received.begin(), received.end(), text) != received.end();
 }
 
-bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    return ::pumpUntil(done, timeoutMs);
-}
+bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs) { return ::pumpUntil(done, timeoutMs); }
 
 MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
 {

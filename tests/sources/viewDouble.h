@@ -10,7 +10,7 @@
 
 class ViewDouble {
 public:
-    ViewDouble();  // on the main thread, with its queue
+    ViewDouble(); // on the main thread, with its queue
     ~ViewDouble();
 
     winInfo *pwi() { return &record; }

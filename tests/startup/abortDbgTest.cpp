@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "window.h"
 #include "tests/view/mainWindowFixture.h"
+#include "window.h"
 
 namespace {
 

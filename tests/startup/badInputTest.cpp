@@ -14,9 +14,9 @@
 #include "escapeSequences.h"
 #include "sources/sources.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/startup/leakCounts.h"
 #include "tests/support/followerState.h"
 #include "tests/support/standardInput.h"
-#include "tests/startup/leakCounts.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ const std::string tailMarker = "\n--written after the input--\n";
 const std::string childMessages[] = {"--ChildProcess returned 0\n", "--child Process <stdout> closed\n",
                                      "--child Process <stderr> closed\n"};
 
-class BadInputTest : public CommandLineTest,
-                     public testing::WithParamInterface<std::tuple<BadInput, Source>> {
+class BadInputTest : public CommandLineTest, public testing::WithParamInterface<std::tuple<BadInput, Source>> {
 protected:
     // Once the sources' threads and children have ended and the view has taken all they
     // posted, the counts are back where they were.
@@ -188,9 +187,12 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     }
 }
 
-const BadInput inputs[] = {{"RandomBinary", randomBinary},         {"NulBytes", nulBytes},
-                           {"InvalidUtf8", invalidUtf8},           {"FiftyMegabyteLine", fiftyMegabyteLine},
-                           {"MillionEmptyLines", millionEmptyLines}, {"CrOnly", crOnly}};
+const BadInput inputs[] = {{"RandomBinary", randomBinary},
+                           {"NulBytes", nulBytes},
+                           {"InvalidUtf8", invalidUtf8},
+                           {"FiftyMegabyteLine", fiftyMegabyteLine},
+                           {"MillionEmptyLines", millionEmptyLines},
+                           {"CrOnly", crOnly}};
 
 std::string caseName(const testing::TestParamInfo<BadInputTest::ParamType> &info)
 {

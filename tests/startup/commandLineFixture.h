@@ -67,8 +67,8 @@ protected:
     {
         const LONG length = send(MLM_QUERYTEXTLENGTH);
         const LONG from = std::max<LONG>(0, length - static_cast<LONG>(count));
-        auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(from),
-                                                    MPFROMLONG(length - from)));
+        auto *text = static_cast<char *>(
+            WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(from), MPFROMLONG(length - from)));
         std::string end(text);
         delete[] text;
         return end;

@@ -89,7 +89,8 @@ TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
          "Strimble: my prog a b  say \"hi\"\\ ",
          "my prog\0\"a b\" \"\" \"say \\\"hi\\\"\\\\\"\0\0"s},
         // Help forms and other options after the program name belong to the child.
-        {{"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"}, "Strimble: P -? -nomenu -g 1x1+1+1 ",
+        {{"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"},
+         "Strimble: P -? -nomenu -g 1x1+1+1 ",
          "P\0\"-?\" \"-nomenu\" \"-g\" \"1x1+1+1\"\0\0"s},
     };
     for (const Case &c : cases) {

@@ -5,9 +5,9 @@
 #include <tuple>
 
 #include "mleView.h"
-#include "window.h"
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "window.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(DisplayTest, ColoursGoOnAcrossChunksAndASequenceCutByAChunkEndStillActs)
     const auto runs = view->styles().in(0, view->model().length());
     ASSERT_EQ(runs.size(), 2u);
     const auto length = static_cast<textview::TextModel::Offset>(green.size());
-    EXPECT_EQ(std::make_tuple(runs[0].start, runs[0].end, runs[0].style.foreground.value), std::make_tuple(0, length, 2u));
+    EXPECT_EQ(std::make_tuple(runs[0].start, runs[0].end, runs[0].style.foreground.value),
+              std::make_tuple(0, length, 2u));
     EXPECT_EQ(std::make_tuple(runs[1].start, runs[1].end, runs[1].style.foreground.value),
               std::make_tuple(length, length + 3, 1u));
 }

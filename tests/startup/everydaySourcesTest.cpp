@@ -13,10 +13,10 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/startup/leakCounts.h"
 #include "tests/support/followerState.h"
 #include "tests/support/standardInput.h"
 #include "tests/support/writingThread.h"
-#include "tests/startup/leakCounts.h"
 
 namespace {
 
@@ -47,8 +47,8 @@ std::string numbered(int from, int to, const std::string &prefix = "")
 struct ChildCase {
     const char *label;
     std::vector<std::string> words;
-    std::string out;    // what the child's tree writes to standard output, in order
-    std::string err;    // to standard error, every line beginning with "err"
+    std::string out; // what the child's tree writes to standard output, in order
+    std::string err; // to standard error, every line beginning with "err"
     std::string report;
 };
 
@@ -60,9 +60,15 @@ TEST_F(EverydaySourcesTest, EndReportComesAfterEverythingTheTreeWrote)
         {"exits at once", {"sh", "-c", "exit 3"}, "", "", "--ChildProcess returned 3\n"},
         {"a few lines, then exits", {"seq", "1", "12"}, numbered(1, 12), "", "--ChildProcess returned 0\n"},
         {"a long flood", {"seq", "1", "200000"}, numbered(1, 200000), "", "--ChildProcess returned 0\n"},
-        {"both streams", {"sh", "-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done; kill -TERM $$"},
-         numbered(1, 3, "out"), numbered(1, 3, "err"), "--ChildProcess Exception 15\n"},
-        {"a grandchild writes last", {"sh", "-c", "(sleep 0.3; echo late) & echo early"}, "early\nlate\n", "",
+        {"both streams",
+         {"sh", "-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done; kill -TERM $$"},
+         numbered(1, 3, "out"),
+         numbered(1, 3, "err"),
+         "--ChildProcess Exception 15\n"},
+        {"a grandchild writes last",
+         {"sh", "-c", "(sleep 0.3; echo late) & echo early"},
+         "early\nlate\n",
+         "",
          "--ChildProcess returned 0\n"},
     };
     for (const ChildCase &c : cases) {
@@ -180,7 +186,9 @@ TEST_F(EverydaySourcesTest, TailFollowsATerminal)
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string slave = ptsname(master);
-    const auto type = [&](const std::string &line) { ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size())); };
+    const auto type = [&](const std::string &line) {
+        ASSERT_EQ(write(master, line.data(), line.size()), ssize_t(line.size()));
+    };
 
     type("waiting before the start\n");
     // The line reaches the terminal's input queue a moment after the write.

@@ -17,9 +17,9 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
+#include "tests/startup/leakCounts.h"
 #include "tests/support/followerState.h"
 #include "tests/support/threadState.h"
-#include "tests/startup/leakCounts.h"
 
 namespace {
 
@@ -209,8 +209,9 @@ TEST_F(FollowedFileTest, RotatedLogIsFollowedIntoTheFileThatTakesItsName)
         std::ofstream(log, std::ios::app) << "second of the new file\n";
         old << "into the old file after the switch\n" << std::flush;
         EXPECT_TRUE(shows("second of the new file\n")) << viewText();
-        EXPECT_EQ(viewText(), "before the rotation\nrest of the old file\nfirst of the new file\n"
-                              "second of the new file\n");
+        EXPECT_EQ(viewText(),
+                  "before the rotation\nrest of the old file\nfirst of the new file\n"
+                  "second of the new file\n");
         old.close();
         EXPECT_EQ(LeakCounts{}.descriptors, before.descriptors) << "the old file is let go";
         std::filesystem::remove(log + ".1");

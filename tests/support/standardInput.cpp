@@ -5,8 +5,7 @@
 
 #include <cstdio>
 
-StandardInputFrom::StandardInputFrom(int fd)
-    : saved(dup(STDIN_FILENO))
+StandardInputFrom::StandardInputFrom(int fd) : saved(dup(STDIN_FILENO))
 {
     dup2(fd, STDIN_FILENO);
     close(fd);

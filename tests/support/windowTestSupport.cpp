@@ -63,4 +63,7 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-HWND createTestWindow(PFNWP proc) { return windowing::createWindow("test", proc, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0); }
+HWND createTestWindow(PFNWP proc)
+{
+    return windowing::createWindow("test", proc, nullptr, HWND_OBJECT, NULLHANDLE, 0, 0);
+}

@@ -51,10 +51,7 @@ StartedChild startChild(const std::vector<std::string> &words)
     return child;
 }
 
-StartedChild startShell(const std::string &script)
-{
-    return startChild({"sh", "-c", script});
-}
+StartedChild startShell(const std::string &script) { return startChild({"sh", "-c", script}); }
 
 std::string readLine(HFILE hf)
 {
@@ -84,7 +81,4 @@ RESULTCODES waitForTree(PID id)
     return codes;
 }
 
-bool processExists(long pid)
-{
-    return std::filesystem::exists("/proc/" + std::to_string(pid));
-}
+bool processExists(long pid) { return std::filesystem::exists("/proc/" + std::to_string(pid)); }

@@ -21,7 +21,7 @@ StartedChild startChild(const std::vector<std::string> &words);
 // Like startChild for `sh -c script`.
 StartedChild startShell(const std::string &script);
 
-std::string readLine(HFILE hf);  // up to the newline (dropped) or the end of data
+std::string readLine(HFILE hf); // up to the newline (dropped) or the end of data
 std::string readToEnd(HFILE hf);
 RESULTCODES waitForTree(PID id); // DosWaitChild on the tree; fails the test on an error
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/system/childHarness.h"
 #include "runtime.h"
+#include "tests/system/childHarness.h"
 
 namespace fs = std::filesystem;
 
@@ -59,8 +59,8 @@ TEST(ChildStart, WithoutProgramNameFails)
 
 TEST(ChildStart, WordsReachTheChildExactly)
 {
-    const std::vector<std::string> words = {"two words", "", "\"quoted\"", "back\\slash", "\\\"", "trail\\",
-                                            "'single'", "tab\there", "  ", "$HOME", "*"};
+    const std::vector<std::string> words = {"two words", "",          "\"quoted\"", "back\\slash", "\\\"", "trail\\",
+                                            "'single'",  "tab\there", "  ",         "$HOME",       "*"};
     std::vector<std::string> command = {"sh", "-c", "printf '%s\\0' \"$@\"", "sh"};
     command.insert(command.end(), words.begin(), words.end());
     StartedChild child = startChild(command);

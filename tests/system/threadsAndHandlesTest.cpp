@@ -10,10 +10,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "tests/system/childHarness.h"
 #include "runtime.h"
-#include "tests/support/windowTestSupport.h"
 #include "tests/support/threadState.h"
+#include "tests/support/windowTestSupport.h"
+#include "tests/system/childHarness.h"
 
 namespace {
 
@@ -58,10 +58,7 @@ TEST(Threads, WaitBlocksUntilTheThreadEndedAndIdsAreNeverReused)
     EXPECT_NE(DosWaitThread(&unknown, DCWW_WAIT), NO_ERROR);
 }
 
-void exitThread(void *)
-{
-    DosExit(EXIT_THREAD, 0);
-}
+void exitThread(void *) { DosExit(EXIT_THREAD, 0); }
 
 TEST(Threads, ExitThreadEndsOnlyThatThread)
 {
@@ -120,8 +117,8 @@ TEST(Files, OpenGivesErrnoForWhatCannotBeReadToAnEnd)
     const struct {
         const char *path;
         APIRET rc;
-    } cases[] = {{"/nonexistent/strimble", 2u}, {"/dev/null", NO_ERROR}, {"/dev/zero", 19u},
-                 {"/dev/urandom", 19u}, {"/", 21u}};
+    } cases[] = {
+        {"/nonexistent/strimble", 2u}, {"/dev/null", NO_ERROR}, {"/dev/zero", 19u}, {"/dev/urandom", 19u}, {"/", 21u}};
     for (const auto &c : cases) {
         HFILE hf = 0;
         ULONG action = 0;

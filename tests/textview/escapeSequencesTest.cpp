@@ -29,18 +29,9 @@ using textview::Colour;
 using textview::StyledRange;
 using textview::TextStyle;
 
-TextStyle fg(std::uint32_t index, std::uint8_t flags = 0)
-{
-    return {{Colour::indexed, index}, {}, flags};
-}
-TextStyle bg(std::uint32_t index)
-{
-    return {{}, {Colour::indexed, index}, 0};
-}
-TextStyle flagged(std::uint8_t flags)
-{
-    return {{}, {}, flags};
-}
+TextStyle fg(std::uint32_t index, std::uint8_t flags = 0) { return {{Colour::indexed, index}, {}, flags}; }
+TextStyle bg(std::uint32_t index) { return {{}, {Colour::indexed, index}, 0}; }
+TextStyle flagged(std::uint8_t flags) { return {{}, {}, flags}; }
 
 struct StripCase {
     const char *name;
@@ -56,22 +47,46 @@ TEST(EscapeSequences, StripKeepsTheVisibleTextAndStylesItsRuns)
         {"red then reset", "a\x1b[31mred\x1b[0mb", "aredb", {{1, 4, fg(1)}}},
         {"empty parameters reset", "\x1b[31mr\x1b[mx", "rx", {{0, 1, fg(1)}}},
         {"bright and background", "\x1b[92;104mx", "x", {{0, 1, {{Colour::indexed, 10}, {Colour::indexed, 12}, 0}}}},
-        {"default colours", "\x1b[31;42ma\x1b[39mb\x1b[49mc", "abc", {{0, 1, {{Colour::indexed, 1}, {Colour::indexed, 2}, 0}}, {1, 2, bg(2)}}},
-        {"each attribute", "\x1b[1ma\x1b[0;2mb\x1b[0;3mc\x1b[0;4md\x1b[0;7me\x1b[0;9mf", "abcdef",
-         {{0, 1, flagged(textview::bold)}, {1, 2, flagged(textview::faint)}, {2, 3, flagged(textview::italic)},
-          {3, 4, flagged(textview::underline)}, {4, 5, flagged(textview::reverse)}, {5, 6, flagged(textview::strikeOut)}}},
-        {"attribute resets", "\x1b[1;2;3;4;7;9ma\x1b[22mb\x1b[23mc\x1b[24md\x1b[27me\x1b[29mf", "abcdef",
-         {{0, 1, flagged(textview::bold | textview::faint | textview::italic | textview::underline | textview::reverse | textview::strikeOut)},
+        {"default colours",
+         "\x1b[31;42ma\x1b[39mb\x1b[49mc",
+         "abc",
+         {{0, 1, {{Colour::indexed, 1}, {Colour::indexed, 2}, 0}}, {1, 2, bg(2)}}},
+        {"each attribute",
+         "\x1b[1ma\x1b[0;2mb\x1b[0;3mc\x1b[0;4md\x1b[0;7me\x1b[0;9mf",
+         "abcdef",
+         {{0, 1, flagged(textview::bold)},
+          {1, 2, flagged(textview::faint)},
+          {2, 3, flagged(textview::italic)},
+          {3, 4, flagged(textview::underline)},
+          {4, 5, flagged(textview::reverse)},
+          {5, 6, flagged(textview::strikeOut)}}},
+        {"attribute resets",
+         "\x1b[1;2;3;4;7;9ma\x1b[22mb\x1b[23mc\x1b[24md\x1b[27me\x1b[29mf",
+         "abcdef",
+         {{0, 1,
+           flagged(textview::bold | textview::faint | textview::italic | textview::underline | textview::reverse |
+                   textview::strikeOut)},
           {1, 2, flagged(textview::italic | textview::underline | textview::reverse | textview::strikeOut)},
           {2, 3, flagged(textview::underline | textview::reverse | textview::strikeOut)},
           {3, 4, flagged(textview::reverse | textview::strikeOut)},
           {4, 5, flagged(textview::strikeOut)}}},
-        {"underline styles", "\x1b[4:3ma\x1b[4:0mb\x1b[21mc", "abc", {{0, 1, flagged(textview::underline)}, {2, 3, flagged(textview::underline)}}},
+        {"underline styles",
+         "\x1b[4:3ma\x1b[4:0mb\x1b[21mc",
+         "abc",
+         {{0, 1, flagged(textview::underline)}, {2, 3, flagged(textview::underline)}}},
         {"bold keeps the colour", "\x1b[01;32mls\x1b[0m", "ls", {{0, 2, fg(2, textview::bold)}}},
-        {"256 colours", "\x1b[38;5;196ma\x1b[48;5;21mb", "ab", {{0, 1, fg(196)}, {1, 2, {{Colour::indexed, 196}, {Colour::indexed, 21}, 0}}}},
+        {"256 colours",
+         "\x1b[38;5;196ma\x1b[48;5;21mb",
+         "ab",
+         {{0, 1, fg(196)}, {1, 2, {{Colour::indexed, 196}, {Colour::indexed, 21}, 0}}}},
         {"24-bit", "\x1b[38;2;1;2;3ma", "a", {{0, 1, {{Colour::rgb, 0x010203}, {}, 0}}}},
-        {"24-bit background then bold", "\x1b[48;2;255;0;128;1ma", "a", {{0, 1, {{}, {Colour::rgb, 0xff0080}, textview::bold}}}},
-        {"colon forms", "\x1b[38:5:9ma\x1b[38:2::10:20:30mb\x1b[38:2:40:50:60mc", "abc",
+        {"24-bit background then bold",
+         "\x1b[48;2;255;0;128;1ma",
+         "a",
+         {{0, 1, {{}, {Colour::rgb, 0xff0080}, textview::bold}}}},
+        {"colon forms",
+         "\x1b[38:5:9ma\x1b[38:2::10:20:30mb\x1b[38:2:40:50:60mc",
+         "abc",
          {{0, 1, fg(9)}, {1, 2, {{Colour::rgb, 0x0a141e}, {}, 0}}, {2, 3, {{Colour::rgb, 0x28323c}, {}, 0}}}},
         {"index out of range is ignored", "\x1b[38;5;300;1ma", "a", {{0, 1, flagged(textview::bold)}}},
         {"extended colour cut short", "\x1b[31;38;5ma", "a", {{0, 1, fg(1)}}},
@@ -82,7 +97,12 @@ TEST(EscapeSequences, StripKeepsTheVisibleTextAndStylesItsRuns)
         {"OSC title with BEL", "\x1b]0;title\ax", "x", {}},
         {"OSC hyperlink with ST", "\x1b]8;;http://h/\x1b\\link\x1b]8;;\x1b\\", "link", {}},
         {"charset designation", "\x1b(Bx\x1b)0y", "xy", {}},
-        {"two-byte sequences", "\x1b" "7a\x1b" "8\x1b=b", "ab", {}},
+        {"two-byte sequences",
+         "\x1b"
+         "7a\x1b"
+         "8\x1b=b",
+         "ab",
+         {}},
         {"malformed CSI ends at the line feed", "a\x1b[31\nb", "a\nb", {}},
         {"OSC ends at the line feed", "\x1b]0;never ended\nb", "\nb", {}},
         {"lone ESC before a control", "a\x1b\tb", "a\tb", {}},
@@ -125,9 +145,16 @@ TEST(EscapeSequences, UnfinishedSequenceAtTheEnd)
         std::string bytes;
         std::size_t unfinished;
     };
-    for (const Case &c : {Case{"abc", 0}, {"a\x1b", 1}, {"a\x1b[", 2}, {"a\x1b[38;5;", 7}, {"a\x1b[31m", 0},
-                          {"\x1b]0;ti", 6}, {"\x1b]0;ti\a", 0}, {"\x1b(", 2},
-                          {"\x1b[31\n", 0}, {"\x1b[Kx", 0}}) {
+    for (const Case &c : {Case{"abc", 0},
+                          {"a\x1b", 1},
+                          {"a\x1b[", 2},
+                          {"a\x1b[38;5;", 7},
+                          {"a\x1b[31m", 0},
+                          {"\x1b]0;ti", 6},
+                          {"\x1b]0;ti\a", 0},
+                          {"\x1b(", 2},
+                          {"\x1b[31\n", 0},
+                          {"\x1b[Kx", 0}}) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(textview::unfinishedEscapeLength(c.bytes), c.unfinished);
     }

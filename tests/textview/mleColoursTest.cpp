@@ -17,7 +17,8 @@ std::vector<std::array<long, 3>> runs(const textview::MleView &view)
 {
     std::vector<std::array<long, 3>> out;
     for (const StyledRange &r : view.styles().in(0, view.model().length()))
-        out.push_back({static_cast<long>(r.start), static_cast<long>(r.end), static_cast<long>(r.style.foreground.value)});
+        out.push_back(
+            {static_cast<long>(r.start), static_cast<long>(r.end), static_cast<long>(r.style.foreground.value)});
     return out;
 }
 

@@ -10,15 +10,16 @@
 
 #include "mleView.h"
 #include "mleWindow.h"
-#include "window.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 class MleTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ensureMainQueue();
-        hwnd = windowing::createMleWindow(nullptr, HWND_DESKTOP, HWND_DESKTOP, 7, MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY);
+        hwnd = windowing::createMleWindow(nullptr, HWND_DESKTOP, HWND_DESKTOP, 7,
+                                          MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY);
         ASSERT_NE(hwnd, NULLHANDLE);
         view = windowing::widgetOf<textview::MleView>(hwnd);
         ASSERT_NE(view, nullptr);
@@ -36,12 +37,16 @@ protected:
     LONG insert(const char *text) { return LONGFROMMR(WinSendMsg(hwnd, MLM_INSERT, MPFROMP(text), nullptr)); }
     std::string text(long start = 0, long count = -1)
     {
-        char *copy = static_cast<char *>(PVOIDFROMMP(WinSendMsg(hwnd, MLM_QUERYTEXT, MPFROMLONG(start), MPFROMLONG(count))));
+        char *copy = static_cast<char *>(
+            PVOIDFROMMP(WinSendMsg(hwnd, MLM_QUERYTEXT, MPFROMLONG(start), MPFROMLONG(count))));
         std::string out(copy);
         delete[] copy;
         return out;
     }
-    std::pair<LONG, LONG> selection() { return {send(MLM_QUERYSEL, MLFQS_ANCHORSEL), send(MLM_QUERYSEL, MLFQS_CURSORSEL)}; }
+    std::pair<LONG, LONG> selection()
+    {
+        return {send(MLM_QUERYSEL, MLFQS_ANCHORSEL), send(MLM_QUERYSEL, MLFQS_CURSORSEL)};
+    }
     LONG firstChar() { return send(MLM_QUERYFIRSTCHAR); }
     LONG lineStart(long line) { return send(MLM_CHARFROMLINE, line); }
     // "line 00\n" .. : 8 bytes a line, so line n starts at 8 * n.

@@ -2,15 +2,17 @@
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "tests/textview/mleFixture.h"
 
 namespace {
 
 // "abc\n" 0..3, "d\xC3\xA9f\n" 4..8 (the e-acute takes 5 and 6), "\n" 9, "last" 10..13.
-const char *const sample = "abc\nd\xC3\xA9" "f\n\nlast";
+const char *const sample =
+    "abc\nd\xC3\xA9"
+    "f\n\nlast";
 
 struct KeyStep {
     Qt::Key key;
@@ -31,18 +33,18 @@ TEST_F(MleTest, KeysMoveTheCursorAndShiftSelects)
     const KeyStep steps[] = {
         {Qt::Key_Right, none, 1, 1},
         {Qt::Key_Right, shift, 1, 2},
-        {Qt::Key_Down, shift, 1, 7},    // same column on the next line, past the two-byte letter
-        {Qt::Key_End, none, 8, 8},      // before the line feed
+        {Qt::Key_Down, shift, 1, 7}, // same column on the next line, past the two-byte letter
+        {Qt::Key_End, none, 8, 8},   // before the line feed
         {Qt::Key_Left, none, 7, 7},
-        {Qt::Key_Left, none, 5, 5},     // over both bytes of the letter
-        {Qt::Key_Down, none, 9, 9},     // the empty line
-        {Qt::Key_Down, none, 11, 11},   // back to the remembered column
+        {Qt::Key_Left, none, 5, 5},   // over both bytes of the letter
+        {Qt::Key_Down, none, 9, 9},   // the empty line
+        {Qt::Key_Down, none, 11, 11}, // back to the remembered column
         {Qt::Key_Home, shift, 11, 10},
-        {Qt::Key_Right, none, 11, 11},  // the selection collapses at the cursor's new place
+        {Qt::Key_Right, none, 11, 11}, // the selection collapses at the cursor's new place
         {Qt::Key_Home, control, 0, 0},
         {Qt::Key_End, control | shift, 0, 14},
-        {Qt::Key_Up, none, 9, 9},       // from the end of "last" (column 4) to the empty line
-        {Qt::Key_Left, none, 8, 8},     // over a line end
+        {Qt::Key_Up, none, 9, 9},   // from the end of "last" (column 4) to the empty line
+        {Qt::Key_Left, none, 8, 8}, // over a line end
         {Qt::Key_Right, none, 9, 9},
         {Qt::Key_Right, none, 10, 10},
     };

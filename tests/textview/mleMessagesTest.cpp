@@ -22,7 +22,8 @@ TEST_F(MleTest, InsertGoesBehindTheSelectionAndKeepsIt)
         insert("hello world");
         send(MLM_SETSEL, c.anchor, c.cursor);
         EXPECT_EQ(insert("X"), 1);
-        EXPECT_EQ(text(), std::string("hello world").insert(static_cast<std::size_t>(std::max(c.anchor, c.cursor)), "X"));
+        EXPECT_EQ(text(),
+                  std::string("hello world").insert(static_cast<std::size_t>(std::max(c.anchor, c.cursor)), "X"));
         EXPECT_EQ(selection(), std::make_pair(c.wantAnchor, c.wantCursor));
     }
 }
@@ -41,7 +42,7 @@ TEST_F(MleTest, SelectionRoundTrips)
 {
     insert("hello world"); // 11 bytes
     struct Case {
-        LONG anchor, cursor;     // given
+        LONG anchor, cursor; // given
         LONG wantAnchor, wantCursor;
     };
     for (const Case c : {Case{3, 7, 3, 7}, {7, 3, 7, 3}, {-5, 100, 0, 11}, {11, 11, 11, 11}}) {

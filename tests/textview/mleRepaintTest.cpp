@@ -54,7 +54,7 @@ TEST_F(MleRepaintTest, ChangesToPaintedLinesShowAsInAFreshView)
         const std::string changed = text();
 
         const HWND fresh = windowing::createMleWindow(nullptr, HWND_DESKTOP, HWND_DESKTOP, 8,
-                                               MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY);
+                                                      MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY);
         auto *freshView = qobject_cast<textview::MleView *>(windowing::findWindow(fresh)->widget.data());
         freshView->show();
         freshView->resize(view->size());

@@ -9,21 +9,30 @@
 #include <QTextOption>
 
 #include "lineLayout.h"
-#include "utf8.h"
 #include "tests/textview/mleFixture.h"
+#include "utf8.h"
 
 namespace {
 
 struct ShapingCase {
     const char *name;
-    const char *bytes;     // then a stray byte, a tab and a bar follow
-    bool rightToLeft;      // a click at a run's edge may land at either of its ends
+    const char *bytes; // then a stray byte, a tab and a bar follow
+    bool rightToLeft;  // a click at a run's edge may land at either of its ends
 };
 
 const ShapingCase shapingCases[] = {
-    {"combining mark", "e\xCC\x81" "a", false},
-    {"wide character", "\xE6\xBC\xA2" "a", false},
-    {"emoji", "\xF0\x9F\x98\x80" "a", false},
+    {"combining mark",
+     "e\xCC\x81"
+     "a",
+     false},
+    {"wide character",
+     "\xE6\xBC\xA2"
+     "a",
+     false},
+    {"emoji",
+     "\xF0\x9F\x98\x80"
+     "a",
+     false},
     {"right-to-left word", "a\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", true},
 };
 

@@ -87,7 +87,8 @@ TEST(TextModel, InsertsAnywhereMatchAPlainString)
         {"exactly at a chunk boundary", chunk, "boundary\n"},
         {"just before a chunk boundary", 2 * chunk - 1, "x"},
         {"no line feed, mid-line", 1000, "plain"},
-        {"bigger than a chunk in the middle", 3 * chunk + 17, std::string(static_cast<std::size_t>(chunk) + 5, 'y') + "\n"},
+        {"bigger than a chunk in the middle", 3 * chunk + 17,
+         std::string(static_cast<std::size_t>(chunk) + 5, 'y') + "\n"},
         {"at the end", -1, "tail without newline"},
         {"the end, continuing the last line", -1, " more\n"},
     };
@@ -127,8 +128,10 @@ TEST(TextModel, RemoveRanges)
         Offset start;
         Offset count;
     };
-    for (const Case c : {Case{"inside one chunk", 10, 20}, {"across a chunk boundary", chunk - 5, 10},
-                         {"whole chunks in the middle", chunk / 2, 3 * chunk}, {"the head", 0, chunk + 1},
+    for (const Case c : {Case{"inside one chunk", 10, 20},
+                         {"across a chunk boundary", chunk - 5, 10},
+                         {"whole chunks in the middle", chunk / 2, 3 * chunk},
+                         {"the head", 0, chunk + 1},
                          {"the tail", static_cast<Offset>(start.size()) - 100, 100},
                          {"clipped at the end", static_cast<Offset>(start.size()) - 10, 1000},
                          {"nothing", 50, 0}}) {
@@ -219,9 +222,10 @@ TEST(TextModel, SearchFindsAMatchSpanningChunks)
             TextModel model;
             model.insert(0, std::string(static_cast<std::size_t>(chunk - split), '.'));
             model.insert(model.length(), std::string(static_cast<std::size_t>(split), '-')); // fills the chunk
-            model.insert(model.length(), "NEEDLE tail"); // starts the next chunk
+            model.insert(model.length(), "NEEDLE tail");                                     // starts the next chunk
             ASSERT_GE(model.chunkCount(), 2u);
-            const std::string pattern = std::string(static_cast<std::size_t>(split), '-') + (caseSensitive ? "NEEDLE" : "needle");
+            const std::string pattern = std::string(static_cast<std::size_t>(split), '-') +
+                                        (caseSensitive ? "NEEDLE" : "needle");
             EXPECT_EQ(model.find(pattern, 0, model.length(), caseSensitive), chunk - split);
         }
     }
@@ -234,7 +238,8 @@ std::string foldCase(const std::string &bytes)
     std::string out = bytes;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        const bool latin1Capital = i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 && byte <= 0x9E && byte != 0x97;
+        const bool latin1Capital = i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 &&
+                                   byte <= 0x9E && byte != 0x97;
         if ((byte >= 'A' && byte <= 'Z') || latin1Capital)
             out[i] = static_cast<char>(byte + (latin1Capital ? 0x20 : 32));
     }
@@ -245,7 +250,8 @@ Offset plainFind(std::string_view text, std::string_view pattern, Offset start, 
 {
     if (pattern.empty() || stop - start < static_cast<Offset>(pattern.size()))
         return -1;
-    const std::size_t at = text.substr(0, static_cast<std::size_t>(stop)).find(pattern, static_cast<std::size_t>(start));
+    const std::size_t at =
+        text.substr(0, static_cast<std::size_t>(stop)).find(pattern, static_cast<std::size_t>(start));
     return at == std::string_view::npos ? -1 : static_cast<Offset>(at);
 }
 
@@ -255,7 +261,8 @@ std::string flipCase(std::string bytes)
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (std::isalpha(byte))
             bytes[i] = static_cast<char>(byte ^ 0x20);
-        else if (i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 && byte <= 0xBE && (byte & 0x1F) != 0x17)
+        else if (i > 0 && static_cast<unsigned char>(bytes[i - 1]) == 0xC3 && byte >= 0x80 && byte <= 0xBE &&
+                 (byte & 0x1F) != 0x17)
             bytes[i] = static_cast<char>(byte ^ 0x20);
     }
     return bytes;
@@ -308,12 +315,12 @@ TEST(TextModel, SearchAgreesWithAPlainSearchAtChunkEdges)
             for (const std::string &pattern : {cut, flipCase(cut), cut + "~"}) {
                 for (bool caseSensitive : {true, false}) {
                     const Offset end = at + length;
-                    for (auto [start, stop] : {std::pair{Offset{0}, model.length()}, std::pair{at, model.length()},
-                                               std::pair{at + 1, model.length()}, std::pair{Offset{0}, end},
-                                               std::pair{at, end - 1}}) {
-                        SCOPED_TRACE(testing::Message() << (text == &dense ? "dense" : "sparse") << " at " << at
-                                                        << " length " << length << " case " << caseSensitive
-                                                        << " in [" << start << ", " << stop << ")");
+                    for (auto [start, stop] :
+                         {std::pair{Offset{0}, model.length()}, std::pair{at, model.length()},
+                          std::pair{at + 1, model.length()}, std::pair{Offset{0}, end}, std::pair{at, end - 1}}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << (text == &dense ? "dense" : "sparse") << " at " << at << " length " << length
+                                     << " case " << caseSensitive << " in [" << start << ", " << stop << ")");
                         ASSERT_EQ(model.find(pattern, start, stop, caseSensitive),
                                   caseSensitive ? plainFind(*text, pattern, start, stop)
                                                 : plainFind(foldedText, foldCase(pattern), start, stop));
@@ -347,7 +354,8 @@ TEST(Utf8, DecodingKeepsEveryByte)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const textview::Decoded d = textview::decodeUtf8(reinterpret_cast<const unsigned char *>(c.bytes.data()), c.bytes.size());
+        const textview::Decoded d = textview::decodeUtf8(reinterpret_cast<const unsigned char *>(c.bytes.data()),
+                                                         c.bytes.size());
         EXPECT_EQ(d.codePoint, c.codePoint);
         EXPECT_EQ(d.length, c.length);
     }

@@ -19,10 +19,7 @@ protected:
 
     static void command(USHORT id) { WinSendMsg(wi.hwndEdit, WM_COMMAND, MPFROMSHORT(id), MPVOID()); }
 
-    static void append(const char *text)
-    {
-        WinSendMsg(wi.hwndEdit, UM_APPENDTEXT, MPFROMP(newString(text)), MPVOID());
-    }
+    static void append(const char *text) { WinSendMsg(wi.hwndEdit, UM_APPENDTEXT, MPFROMP(newString(text)), MPVOID()); }
 
     static LONG linesThatFit()
     {
@@ -79,8 +76,7 @@ TEST_F(CommandTest, RestartClearsOnlyWhileTheMarkIsSet)
     auto restartAndWait = [] {
         append("before\n");
         command(IDM_RESTARTCHILD);
-        EXPECT_TRUE(pumpUntil([] { return viewText().find("--ChildProcess returned 0") != std::string::npos; },
-                              10000));
+        EXPECT_TRUE(pumpUntil([] { return viewText().find("--ChildProcess returned 0") != std::string::npos; }, 10000));
         const bool cleared = viewText().find("before") == std::string::npos;
         command(IDM_CLEAR);
         return cleared;

@@ -73,8 +73,8 @@ protected:
 
     static ULONG menuItemAttr(USHORT id, USHORT mask)
     {
-        return ULONGFROMMR(WinSendMsg(WinWindowFromID(wi.hwndFrame, FID_MENU), MM_QUERYITEMATTR,
-                                      MPFROM2SHORT(id, TRUE), MPFROMSHORT(mask)));
+        return ULONGFROMMR(WinSendMsg(WinWindowFromID(wi.hwndFrame, FID_MENU), MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE),
+                                      MPFROMSHORT(mask)));
     }
 
     // Takes every message of one kind for the view off the queue; returns how many there were.

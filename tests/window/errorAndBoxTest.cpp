@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "window.h"
 #include "runtime.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 extern char **environ;
 
@@ -72,7 +72,8 @@ TEST(Display, UnreachableDisplayFailsSoftly)
     if (mode == nullptr) {
         // getenv keeps the first of duplicate entries, so the extra ones win.
         EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=xcb", "QT_QPA_PLATFORM=xcb", "DISPLAY=:9999"}), 0);
-        EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=default", "DISPLAY=:9999", "WAYLAND_DISPLAY=none"}), 0);
+        EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=default", "DISPLAY=:9999", "WAYLAND_DISPLAY=none"}),
+                  0);
         EXPECT_EQ(runChild("Display.*", {"STRIMBLE_DISPLAY_CHILD=placed", "DISPLAY=:9999", "WAYLAND_DISPLAY=none"}), 0);
         return;
     }
@@ -115,8 +116,13 @@ TEST(MessageBox, ModalCriticalBoxOwnedByTheFrameWithOneCancelButton)
         if (box == nullptr)
             return;
         probe.stop();
-        seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                box->button(QMessageBox::Cancel) != nullptr, box->parentWidget(), box->isModal()};
+        seen = {box->windowTitle(),
+                box->text(),
+                box->icon(),
+                static_cast<int>(box->buttons().size()),
+                box->button(QMessageBox::Cancel) != nullptr,
+                box->parentWidget(),
+                box->isModal()};
         box->reject();
     });
     probe.start(10);

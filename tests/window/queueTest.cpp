@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "messageQueue.h"
-#include "window.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 using namespace std::chrono_literals;
 
@@ -119,7 +119,7 @@ TEST_F(MainQueue, WriterWaitingForRoomIsWokenByTheOwnerTakingMessages)
         ASSERT_TRUE(WinPeekMsg(testHab(), &msg, hwnd, UM_TEST, UM_TEST, PM_REMOVE));
     EXPECT_EQ(queue->waitingForRoom(), 1U) << "a writer woken for every slot bounces on a full queue";
     ASSERT_TRUE(WinPeekMsg(testHab(), &msg, hwnd, UM_TEST, UM_TEST, PM_REMOVE)); // half the queue
-    const bool wokenInTime = woken.wait_for(60s) == std::future_status::ready; // a hang guard only
+    const bool wokenInTime = woken.wait_for(60s) == std::future_status::ready;   // a hang guard only
     writer.join();
     ASSERT_TRUE(wokenInTime) << "the writer slept on after the owner had made room";
     EXPECT_TRUE(woken.get());
@@ -200,9 +200,8 @@ TEST_F(MainQueue, CrossThreadSendIsAnsweredBeforePostedMessages)
 TEST_F(MainQueue, SendFromAThreadHandledWhileOwnerRunsOnlyQt)
 {
     // A nested Qt loop (a menu, a modal box) does not call WinGetMsg; sends still get through.
-    std::future<MRESULT> result = std::async(std::launch::async, [this] {
-        return WinSendMsg(hwnd, UM_TEST, MPFROMLONG(4), nullptr);
-    });
+    std::future<MRESULT> result = std::async(std::launch::async,
+                                             [this] { return WinSendMsg(hwnd, UM_TEST, MPFROMLONG(4), nullptr); });
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (result.wait_for(0ms) != std::future_status::ready && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "window.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 namespace {
 

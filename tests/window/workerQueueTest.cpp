@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "messageQueue.h"
-#include "window.h"
 #include "tests/support/windowTestSupport.h"
+#include "window.h"
 
 using namespace std::chrono_literals;
 

@@ -31,8 +31,7 @@ struct Window {
 };
 
 // Creates the record of a window on the calling thread; its procedure starts as `proc`.
-HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND parent, HWND owner, ULONG id,
-                  ULONG style);
+HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND parent, HWND owner, ULONG id, ULONG style);
 // The record, or null for an unknown or destroyed handle. Safe from any thread.
 std::shared_ptr<Window> findWindow(HWND hwnd);
 // The same, recording "invalid window handle" as the calling thread's last error when null.

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "window.h"
 #include "startup/winInfo.h"
+#include "window.h"
 
 namespace {
 
