@@ -38,6 +38,17 @@ unsigned char foldByte(unsigned char previous, unsigned char byte)
     return byte;
 }
 
+// True when no byte of the pattern has another case: digits, punctuation, blanks. Such a pattern
+// matches the same places with and without regard to case, and the exact search, which turns to
+// memmem where the first byte is common (a number in a log of numbers), is the faster way there.
+bool withoutCase(std::string_view pattern)
+{
+    return std::all_of(pattern.begin(), pattern.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 && !(byte >= 'A' && byte <= 'Z') && !(byte >= 'a' && byte <= 'z');
+    });
+}
+
 // The raw byte besides `folded` itself that can fold to it, or -1.
 int otherCaseOf(unsigned char folded)
 {
@@ -407,7 +418,7 @@ TextModel::Offset TextModel::find(std::string_view pattern, Offset start, Offset
     stop = std::min(stop, totalBytes_);
     if (pattern.empty() || stop - start < static_cast<Offset>(pattern.size()))
         return -1;
-    return caseSensitive ? findExact(pattern, start, stop) : findFolded(pattern, start, stop);
+    return caseSensitive || withoutCase(pattern) ? findExact(pattern, start, stop) : findFolded(pattern, start, stop);
 }
 
 TextModel::Offset TextModel::findExact(std::string_view pattern, Offset start, Offset stop) const

@@ -275,7 +275,7 @@ std::string flipCase(std::string bytes)
 // them or just cut them off.
 TEST(TextModel, SearchAgreesWithAPlainSearchAtChunkEdges)
 {
-    const char alphabet[] = {'a', 'A', 'b', 'B', '\n', '\xC3', '\x9C', '\xBC', '\x97', '\xB7'};
+    const char alphabet[] = {'a', 'A', 'b', 'B', '1', '2', '\n', '\xC3', '\x9C', '\xBC', '\x97', '\xB7'};
     std::string dense;
     unsigned state = 12345;
     while (dense.size() < 3 * chunk + 777) {
