@@ -32,8 +32,7 @@ track() {
   E2E_PIDS+=("$@")
 }
 
-# Another server ending at the same moment can take the socket of a display number that was
-# just handed out; a fresh server on a fresh number settles that.
+# A server that could not come up on its number gives way to a fresh one on a fresh number.
 start_x() {
   local attempt
   for attempt in 1 2 3; do
@@ -44,16 +43,27 @@ start_x() {
   fail "no X server with a window manager: $(cat "$E2E_WORK/xvfb.log" "$E2E_WORK/openbox.log")"
 }
 
+# Each case's server takes a display number of its own, picked at random above those a desktop
+# uses and free of a lock file and a socket. With -displayfd, parallel cases raced for the
+# lowest free number, and a server ending at that moment left its number half taken, so that a
+# case could end up talking to another case's server. The lock file names the server holding
+# the number: a case goes on only with its own.
 try_start_x() {
-  local fdfile="$E2E_WORK/displayfd"
-  : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
-    3>"$fdfile" >"$E2E_WORK/xvfb.log" 2>&1 &
+  local n deadline
+  n=$((RANDOM % 900 + 100))
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+    n=$((RANDOM % 900 + 100))
+  done
+  Xvfb ":$n" -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
+    >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB=$!
-  wait_until 20 grep -q . "$fdfile" || return 1
-  DISPLAY=":$(head -n1 "$fdfile")"
+  DISPLAY=":$n"
   export DISPLAY
-  wait_until 10 xprop -root >/dev/null 2>&1 || return 1
+  deadline=$((SECONDS + 20))
+  until [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$E2E_XVFB" ] && xprop -root >/dev/null 2>&1; do
+    kill -0 "$E2E_XVFB" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
   openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
   E2E_WM=$!
   wait_until 20 wm_ready
@@ -160,11 +170,15 @@ is_active() {
   [ "$(active_window)" = "$1" ]
 }
 
+# The program may still be settling its own focus (the search dialog takes it back after a
+# search): a request that such a late change overtook is made again until the window has it.
 activate() {
-  local w=${1:-$WID}
-  is_active "$w" && return 0
-  xdotool windowactivate --sync "$w" >/dev/null 2>&1
-  wait_until 10 is_active "$w" || fail "window $w cannot be activated"
+  local w=${1:-$WID} deadline=$((SECONDS + 10))
+  until is_active "$w"; do
+    [ "$SECONDS" -ge "$deadline" ] && fail "window $w cannot be activated"
+    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    wait_until 1 is_active "$w" && return 0
+  done
 }
 
 # key KEYS...: real key events (XTEST) to the active window.
