@@ -8,6 +8,10 @@
 
 #include "textBlocks.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 std::vector<char *> allocateTexts(size_t count, size_t size)
@@ -111,7 +115,14 @@ TEST(TextBlocksDeathTest, ATextUsedAfterItsReleaseIsCaughtWhileItWaitsForReuse)
 {
     char *text = allocateText(10);
     releaseText(text);
-    EXPECT_DEATH(text[3] = 'x', "use-after-poison");
+    // The report goes to the dying child's standard error even when the run logs reports to
+    // files: a file would count as a finding of the whole run.
+    EXPECT_DEATH(
+        {
+            __sanitizer_set_report_path("stderr");
+            text[3] = 'x';
+        },
+        "use-after-poison");
 }
 #endif
 
