@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The one way the reader threads hand text to the view.
 #include "sources/sources.h"
+#include "textBlocks.h"
 
 void postUntilTaken(HWND hwndEdit, PSZ text)
 {
     while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
         if (!WinIsWindow(NULLHANDLE, hwndEdit)) {
             // The view is gone (the program is closing): nobody will ever take the text.
-            delete[] text;
+            releaseText(text);
             return;
         }
         waitForQueueRoom(hwndEdit, 1); // woken as soon as the view has made room

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sources/sources.h"
+#include "textBlocks.h"
 
 static const ULONG chunkSize = 65536;
 static const LONG longestLine = 65534; // then the newline and the NUL
@@ -45,7 +46,7 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
 
 void postClosing(threadParams *params)
 {
-    PSZ closing = new char[64];
+    PSZ closing = allocateText(64);
     if (params->name) {
         std::snprintf(closing, 64, "--%s closed\n", params->name);
     } else {

@@ -7,6 +7,7 @@
 #include "runtime.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"
+#include "textBlocks.h"
 
 static const ULONG pipeSize = 8192;
 static const ULONG listenerStack = 262144;
@@ -55,7 +56,7 @@ static void closeReadEnd(HFILE readEnd, BOOL terminal)
 
 static PSZ endReport(const RESULTCODES &resCodes)
 {
-    PSZ text = new char[1024];
+    PSZ text = allocateText(1024);
     switch (resCodes.codeTerminate) {
     case TC_KILLPROCESS:
         std::snprintf(text, 1024, "--ChildProcess killed\n");
@@ -104,7 +105,7 @@ void restartChild(void *param)
         closeReadEnd(hpErr, terminal);
         closeReadEnd(hpOut, terminal);
         starting.unlock();
-        PSZ text = new char[1024];
+        PSZ text = allocateText(1024);
         std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
         postUntilTaken(pwi->hwndEdit, text);
         return;
@@ -125,7 +126,7 @@ void restartChild(void *param)
     rc = DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &resCodes, &whoDied, myChild);
     PSZ report;
     if (rc != NO_ERROR) {
-        report = new char[64];
+        report = allocateText(64);
         std::snprintf(report, 64, "--DosWaitThreadError %i\n", static_cast<int>(rc));
     } else {
         report = endReport(resCodes);

@@ -40,7 +40,7 @@ void terminalListener(void *param); // param: threadParams *, never in tail mode
 void listenStdin(void *param);      // param: winInfo *
 void restartChild(void *param);     // param: winInfo *
 
-// Hands text (a heap array) to the view. While the view's queue is full it posts again as soon
+// Hands text (from allocateText) to the view. While the view's queue is full it posts again as soon
 // as the view has made room, and at the latest every millisecond: nothing is lost, and a reader
 // waiting here reads nothing more, which holds a writer that is faster than the view back. Once
 // the view is gone the text is released.
@@ -53,7 +53,7 @@ struct streamColours {
     size_t pendingLength;
 };
 
-// A heap copy of length bytes of text followed by ending, for the view, which starts every text
+// A copy (from allocateText) of length bytes of text followed by ending, for the view, which starts every text
 // in the plain style: behind the sequence that brings back the stream's colours when they are
 // not plain. Without an ending, the start of a sequence that the text's end cut off is held
 // back for the next text. Plain text is copied as it is.

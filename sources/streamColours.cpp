@@ -8,6 +8,7 @@
 
 #include "escapeSequences.h"
 #include "sources/sources.h"
+#include "textBlocks.h"
 
 static bool needsColouring(const streamColours *colours, PCSZ text, size_t length)
 {
@@ -19,7 +20,7 @@ PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ end
 {
     const size_t endingLength = std::strlen(ending);
     if (!needsColouring(colours, text, length)) {
-        PSZ copy = new char[length + endingLength + 1];
+        PSZ copy = allocateText(length + endingLength + 1);
         std::memcpy(copy, text, length);
         std::memcpy(copy + length, ending, endingLength + 1);
         return copy;
@@ -32,7 +33,7 @@ PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ end
     }
     const size_t taken = length - carried;
     const size_t total = restore.size() + colours->pendingLength + taken + endingLength;
-    PSZ copy = new char[total + 1];
+    PSZ copy = allocateText(total + 1);
     PSZ at = copy;
     std::memcpy(at, restore.data(), restore.size());
     at += restore.size();

@@ -6,6 +6,7 @@
 #include "runtime.h"
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
+#include "textBlocks.h"
 
 // Up to size bytes of the file, and one more when the last of them is the CR of a CR LF,
 // so that no line end is split between two chunks.
@@ -43,7 +44,7 @@ static void insertChunk(HWND hwndEdit, const char *chunk, size_t count, PSZ show
     shown[length] = '\0';
     PSZ coloured = newColouredString(colours, shown, length, "");
     insertText(hwndEdit, coloured);
-    delete[] coloured;
+    releaseText(coloured);
 }
 
 // Chunks go in at the insertion point, which goes back to the start after the file: a file

@@ -41,7 +41,7 @@ extern PSZ infoText;
 
 // User messages of the text view.
 constexpr ULONG UM_RESTARTCHILD = WM_USER + 1; // 0x1001
-constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 heap text (new[]), owned by the view
+constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 text from allocateText, owned by the view
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);

@@ -7,6 +7,7 @@
 #include "runtime.h"
 #include "sources/childTerminal.h"
 #include "sources/sources.h"
+#include "textBlocks.h"
 #include "view/dispatchFind.h"
 
 namespace {
@@ -16,11 +17,11 @@ LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOI
     return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2));
 }
 
-// The string came from the heap as a character array and is the view's from the post on.
+// The string came from allocateText and is the view's from the post on.
 void insertAndRelease(HWND hwnd, MPARAM text)
 {
     WinSendMsg(hwnd, MLM_INSERT, text, MPVOID());
-    delete[] static_cast<char *>(PVOIDFROMMP(text));
+    releaseText(static_cast<char *>(PVOIDFROMMP(text)));
 }
 
 // Appends the string of mp1 and up to flushLines more that wait in the queue, with refresh
@@ -87,7 +88,7 @@ MRESULT restartChildRunner(HWND hwnd)
     if (beginThread(restartChild, 65536, &wi) == static_cast<TID>(-1)) {
         PSZ notice = newString("\n--could not start the child runner--\n");
         if (!WinPostMsg(hwnd, UM_APPENDTEXT, MPFROMP(notice), MPVOID())) {
-            delete[] notice;
+            releaseText(notice);
         }
     }
     return MRFROMLONG(0);

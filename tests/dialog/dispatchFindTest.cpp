@@ -19,6 +19,13 @@ namespace {
 
 using Selection = std::pair<LONG, LONG>;
 
+// The saved search as the dialog keeps it: an array of its own, released with delete[].
+PSZ savedSearch(const char *text)
+{
+    const size_t size = std::strlen(text) + 1;
+    return static_cast<PSZ>(std::memcpy(new char[size], text, size));
+}
+
 // Activating a window is asynchronous even on the offscreen platform.
 bool focusReaches(HWND hwnd)
 {
@@ -174,7 +181,7 @@ TEST_F(SearchDialog, EnterInTheEntryFieldSearches)
 
 TEST_F(SearchDialog, CloseWithEmptyFieldReleasesTheSavedTextAndSavesTheCheckBox)
 {
-    wi.findText = newString("earlier");
+    wi.findText = savedSearch("earlier");
     showText("text\n", 0);
     entry->clear();
     caseBox->setChecked(true);
@@ -207,7 +214,7 @@ TEST_F(SearchDialog, EscapeAndWindowCloseBehaveLikeClose)
 
 TEST_F(SearchDialog, NewDialogShowsTheSavedSearchSelected)
 {
-    wi.findText = newString("grüße");
+    wi.findText = savedSearch("grüße");
     wi.findCaseMode = 1;
     showText("text\n", 0);
     EXPECT_EQ(entry->text(), QString::fromUtf8("grüße"));

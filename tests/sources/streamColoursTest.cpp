@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sources/sources.h"
+#include "textBlocks.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ Seen seen(PSZ text)
     Seen out;
     std::vector<textview::StyledRange> styles;
     textview::stripEscapes(text, out.visible, styles);
-    delete[] text;
+    releaseText(text);
     out.colours.assign(out.visible.size(), '-');
     for (const textview::StyledRange &r : styles)
         for (auto i = r.start; i < r.end; ++i)
@@ -70,7 +71,7 @@ TEST(StreamColours, PlainTextIsCopiedAsItIs)
     streamColours colours{};
     PSZ copy = newColouredString(&colours, "plain text", 5, "\n");
     EXPECT_STREQ(copy, "plain\n");
-    delete[] copy;
+    releaseText(copy);
 }
 
 } // namespace

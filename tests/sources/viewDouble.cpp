@@ -9,6 +9,7 @@
 
 #include "runtime.h"
 #include "tests/support/windowTestSupport.h"
+#include "textBlocks.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
             view->onText(text);
         else
             view->received.emplace_back(text);
-        delete[] text;
+        releaseText(text);
     }
     return MRFROMLONG(0);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/view/mainWindowFixture.h"
+#include "textBlocks.h"
 #include "window.h"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(NewStringTest, CopiesIntoAFreshArray)
         PSZ copy = newString(text);
         EXPECT_NE(copy, text);
         EXPECT_STREQ(copy, text);
-        delete[] copy;
+        releaseText(copy);
     }
 }
 

@@ -167,7 +167,7 @@ TEST_F(AppendTest, OtherMessagesStayQueuedInTheirOrder)
     ASSERT_TRUE(WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(qmsg.hwnd, other);
     EXPECT_EQ(qmsg.msg, UM_APPENDTEXT);
-    delete[] static_cast<char *>(qmsg.mp1);
+    releaseText(static_cast<char *>(qmsg.mp1));
     ASSERT_TRUE(WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE));
     EXPECT_EQ(qmsg.msg, WM_USER + 11);
     WinDestroyWindow(other);

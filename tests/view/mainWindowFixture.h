@@ -12,6 +12,7 @@
 #include "startup/mainWindow.h"
 #include "startup/winInfo.h"
 #include "tests/support/windowTestSupport.h"
+#include "textBlocks.h"
 
 inline const winInfo pristineWindowState = wi;
 
@@ -38,7 +39,7 @@ protected:
         QMSG qmsg;
         while (WinPeekMsg(hab, &qmsg, wi.hwndEdit, 0, 0, PM_REMOVE)) {
             if (qmsg.msg == UM_APPENDTEXT) {
-                delete[] static_cast<char *>(qmsg.mp1);
+                releaseText(static_cast<char *>(qmsg.mp1));
             }
         }
         wi = pristineWindowState;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "startup/winInfo.h"
+#include "textBlocks.h"
 #include "window.h"
 
 namespace {
@@ -15,7 +16,7 @@ MRESULT keepText(HWND, ULONG msg, MPARAM mp1, MPARAM)
     if (msg == UM_APPENDTEXT) {
         PSZ text = static_cast<PSZ>(mp1);
         texts.emplace_back(text);
-        delete[] text;
+        releaseText(text);
     }
     return MRFROMLONG(0);
 }
