@@ -1,24 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "fontConfigurationWarmUp.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <fontconfig/fontconfig.h>
 #include <system_error>
+#include <thread>
+
+#include "window.h"
 
 namespace windowing {
 
-// Without a thread the configuration is simply read later, where Qt first needs it.
-FontConfigurationWarmUp::FontConfigurationWarmUp()
+namespace {
+
+// Joined at the latest when the program ends, should no font ever be needed.
+std::jthread reader;
+
+class FirstPolish : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            awaitFontConfiguration();
+            QCoreApplication::instance()->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void startFontConfigurationWarmUp()
 {
     try {
-        reader_ = std::thread([] { FcInit(); });
+        reader = std::jthread([] { FcInit(); });
     } catch (const std::system_error &) {
     }
 }
 
-FontConfigurationWarmUp::~FontConfigurationWarmUp()
+void awaitFontConfigurationAtFirstPolish()
 {
-    if (reader_.joinable())
-        reader_.join();
+    if (reader.joinable()) {
+        QCoreApplication *application = QCoreApplication::instance();
+        application->installEventFilter(new FirstPolish(application));
+    }
+}
+
+void awaitFontConfiguration()
+{
+    if (reader.joinable())
+        reader.join();
 }
 
 } // namespace windowing
