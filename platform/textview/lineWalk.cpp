@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lineWalk.h"
 
+#include "window.h"
+
 namespace textview {
 
 Glyphs shownAs(char32_t codePoint)
@@ -27,9 +29,20 @@ void GlyphWidths::setFont(const QFont &font)
     for (std::size_t c = 0; c < ascii_.size(); ++c)
         ascii_[c] = -1;
     other_.clear();
-    tabStop_ = 8 * metrics_.horizontalAdvance(QLatin1Char(' '));
-    if (tabStop_ <= 0)
-        tabStop_ = 8;
+    tabStop_ = 0;
+}
+
+const QFontMetricsF &GlyphWidths::metrics() const
+{
+    windowing::awaitFontConfiguration();
+    return metrics_;
+}
+
+qreal GlyphWidths::measureTabStop() const
+{
+    const qreal stop = 8 * metrics().horizontalAdvance(QLatin1Char(' '));
+    tabStop_ = stop > 0 ? stop : 8;
+    return tabStop_;
 }
 
 qreal GlyphWidths::advance(char32_t shown)
@@ -37,13 +50,13 @@ qreal GlyphWidths::advance(char32_t shown)
     if (shown < 128) {
         qreal &w = ascii_[shown];
         if (w < 0)
-            w = metrics_.horizontalAdvance(QChar(static_cast<char16_t>(shown)));
+            w = metrics().horizontalAdvance(QChar(static_cast<char16_t>(shown)));
         return w;
     }
     const auto it = other_.constFind(shown);
     if (it != other_.constEnd())
         return *it;
-    const qreal w = metrics_.horizontalAdvance(QString::fromUcs4(&shown, 1));
+    const qreal w = metrics().horizontalAdvance(QString::fromUcs4(&shown, 1));
     other_.insert(shown, w);
     return w;
 }

@@ -29,7 +29,9 @@ struct Glyphs {
 Glyphs shownAs(char32_t codePoint);
 
 // Advances of the shown characters in one font, cached. Painting uses the same font with kerning
-// and shaping off, so that a run of characters is as wide as the sum of its parts.
+// and shaping off, so that a run of characters is as wide as the sum of its parts. Nothing is
+// measured before it is asked for: resolving a font is costly, and a font set and replaced before
+// the first paint need never be resolved.
 class GlyphWidths {
 public:
     explicit GlyphWidths(const QFont &font) { setFont(font); }
@@ -37,14 +39,17 @@ public:
     const QFont &font() const { return font_; }
     qreal advance(char32_t shown);
     qreal advance(const Glyphs &glyphs);
-    qreal tabStop() const { return tabStop_; }
+    qreal tabStop() const { return tabStop_ > 0 ? tabStop_ : measureTabStop(); }
 
 private:
+    const QFontMetricsF &metrics() const; // what measures a character resolves the font
+    qreal measureTabStop() const;
+
     QFont font_;
     QFontMetricsF metrics_{QFont()};
     std::array<qreal, 128> ascii_{};
     QHash<char32_t, qreal> other_;
-    qreal tabStop_ = 8;
+    mutable qreal tabStop_ = 0; // 0: not measured yet
 };
 
 struct Cell {

@@ -18,6 +18,7 @@
 #include "mleAccessible.h"
 #include "paintLog.h"
 #include "pmwin.h"
+#include "window.h"
 
 namespace textview {
 
@@ -230,13 +231,14 @@ void MleView::moveClearOfDialogs(Offset matchStart)
             continue;
         const QRect covered = top->frameGeometry().translated(-origin);
         const int row = static_cast<int>(line - firstLine_);
-        const QRect match(QPoint(left, row * lineSpacing_), QPoint(right, (row + 1) * lineSpacing_ - 1));
+        const int spacing = measures().lineSpacing;
+        const QRect match(QPoint(left, row * spacing), QPoint(right, (row + 1) * spacing - 1));
         if (!covered.intersects(match))
             continue;
         // The larger free band of whole rows, above the dialog or below it, takes the match.
-        const int rowsAbove = std::max(0, covered.top() / lineSpacing_);
-        const int firstRowBelow = (covered.bottom() + lineSpacing_) / lineSpacing_;
-        const int rowsBelow = std::max(0, viewport()->height() / lineSpacing_ - firstRowBelow);
+        const int rowsAbove = std::max(0, covered.top() / spacing);
+        const int firstRowBelow = (covered.bottom() + spacing) / spacing;
+        const int rowsBelow = std::max(0, viewport()->height() / spacing - firstRowBelow);
         const bool belowFits = rowsBelow > 0 && line >= firstRowBelow;
         if (rowsAbove > 0 && (rowsAbove >= rowsBelow || !belowFits))
             firstLine_ = std::max<Line>(0, line - (rowsAbove - 1));
@@ -245,9 +247,12 @@ void MleView::moveClearOfDialogs(Offset matchStart)
     }
 }
 
-int MleView::wholeVisibleLines() const { return visibleLines_; }
-
-void MleView::measureViewport() { visibleLines_ = std::max(1, viewport()->height() / lineSpacing_); }
+int MleView::wholeVisibleLines() const
+{
+    if (visibleLines_ == 0)
+        visibleLines_ = std::max(1, viewport()->height() / measures().lineSpacing);
+    return visibleLines_;
+}
 
 void MleView::selectAll()
 {
@@ -268,7 +273,8 @@ QRectF MleView::caretRect(Offset offset)
 {
     offset = std::clamp<Offset>(offset, 0, model_.length());
     const auto row = static_cast<qreal>(model_.lineFromOffset(offset) - firstLine_);
-    return {xOf(offset) - hOffset_, row * lineSpacing_, 1, static_cast<qreal>(lineSpacing_)};
+    const int spacing = measures().lineSpacing;
+    return {xOf(offset) - hOffset_, static_cast<qreal>(row * spacing), 1, static_cast<qreal>(spacing)};
 }
 
 void MleView::publishSelection()
@@ -286,15 +292,34 @@ void MleView::fontChanged()
     widths_.setFont(font());
     shapingFont_ = shapingFont(widths_.font());
     layouts_.clear();
-    const QFontMetrics metrics(widths_.font());
-    lineSpacing_ = std::max(1, metrics.lineSpacing());
-    ascent_ = metrics.ascent();
-    averageCharWidth_ = std::max(1, metrics.averageCharWidth());
-    measureViewport();
+    measures_.reset();
+    remeasure();
     paintedWidth_ = 0;
     marks_.clear();
     goalX_ = -1;
     refresh();
+}
+
+// Until its first paint the view resolves its font only when something measures it: it is
+// created with the system's fixed font and given the program's own just after its window is
+// shown, and resolving a font is the largest part of the view's creation, which would delay the
+// window. Once painted it measures at once, so that a resize knows how many lines were in sight.
+void MleView::remeasure()
+{
+    visibleLines_ = 0;
+    if (painted_)
+        wholeVisibleLines();
+}
+
+const MleView::FontMeasures &MleView::measures() const
+{
+    if (!measures_) {
+        windowing::awaitFontConfiguration();
+        const QFontMetrics metrics(widths_.font());
+        measures_ = FontMeasures{std::max(1, metrics.lineSpacing()), metrics.ascent(),
+                                 std::max(1, metrics.averageCharWidth())};
+    }
+    return *measures_;
 }
 
 void MleView::refresh()
@@ -338,7 +363,7 @@ int MleView::contentWidth() const
 {
     // The widest line measured as it is drawn: the longest line in bytes, and every line painted
     // so far. Measuring every line would cost a walk over the whole text.
-    return std::min(std::max(paintedWidth_, widestWidth_ + averageCharWidth_), 1 << 30);
+    return std::min(std::max(paintedWidth_, widestWidth_ + measures().averageCharWidth), 1 << 30);
 }
 
 void MleView::noteWidestCandidate(Offset at, Offset count)
@@ -391,7 +416,7 @@ void MleView::syncScrollBars()
     contentWidthShown_ = contentWidth();
     h->setRange(0, std::max(contentWidthShown_ - viewport()->width(), hOffset_));
     h->setPageStep(std::max(1, viewport()->width()));
-    h->setSingleStep(averageCharWidth_);
+    h->setSingleStep(measures().averageCharWidth);
     h->setValue(hOffset_);
     syncing_ = false;
 }
@@ -428,10 +453,11 @@ void MleView::ensureCursorVisible()
 void MleView::revealX(int x)
 {
     const int width = viewport()->width();
+    const int margin = measures().averageCharWidth * 4;
     if (x < hOffset_)
-        hOffset_ = std::max(0, x - averageCharWidth_ * 4);
+        hOffset_ = std::max(0, x - margin);
     else if (x + 2 > hOffset_ + width)
-        hOffset_ = x + 2 - width + averageCharWidth_ * 4;
+        hOffset_ = x + 2 - width + margin;
 }
 
 void MleView::forgetMarks(Offset from)
@@ -495,6 +521,7 @@ const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset off
         return **it;
     if (layouts_.size() >= layoutsKept)
         layouts_.erase(layouts_.begin());
+    windowing::awaitFontConfiguration();
     layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
                                                      styles_.in(start, end), palette()));
     cachedReach_ = std::max(cachedReach_, end);
@@ -515,8 +542,8 @@ MleView::Offset MleView::offsetAtX(Line line, qreal x)
 
 MleView::Offset MleView::offsetAt(QPoint pos)
 {
-    const Line line = std::clamp<Line>(firstLine_ +
-                                           (pos.y() < 0 ? -1 - (-pos.y() - 1) / lineSpacing_ : pos.y() / lineSpacing_),
+    const int spacing = measures().lineSpacing;
+    const Line line = std::clamp<Line>(firstLine_ + (pos.y() < 0 ? -1 - (-pos.y() - 1) / spacing : pos.y() / spacing),
                                        0, model_.lineCount() - 1);
     return offsetAtX(line, std::max(0, pos.x() + hOffset_));
 }
@@ -563,21 +590,41 @@ bool MleView::event(QEvent *e)
         return QAbstractScrollArea::event(e);
     const auto *resize = static_cast<QResizeEvent *>(e);
     const bool handled = QAbstractScrollArea::event(e);
-    if (hwnd_) {
+    if (!hwnd_)
+        return handled;
+    if (painted_) {
+        reportSize(resize->oldSize());
+    } else if (!sizeReportPending_) {
+        // A view gets its size while its window is being shown, and its owner measures the font
+        // on every size it is told of: told once the loop runs, the owner measures after the
+        // window has appeared instead of delaying it.
+        sizeReportPending_ = true;
         const QSize old = resize->oldSize();
-        WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(toShort(old.width()), toShort(old.height())),
-                   MPFROM2SHORT(toShort(resize->size().width()), toShort(resize->size().height())));
+        QMetaObject::invokeMethod(
+            this,
+            [this, old] {
+                sizeReportPending_ = false;
+                reportSize(old);
+            },
+            Qt::QueuedConnection);
     }
     return handled;
 }
 
+void MleView::reportSize(QSize old)
+{
+    WinSendMsg(hwnd_, WM_SIZE, MPFROM2SHORT(toShort(old.width()), toShort(old.height())),
+               MPFROM2SHORT(toShort(width()), toShort(height())));
+}
+
 void MleView::resizeEvent(QResizeEvent *)
 {
-    // A caret at the end that was in sight stays in sight when the window shrinks.
+    // A caret at the end that was in sight stays in sight when the window shrinks. A view not
+    // painted yet has had nothing in sight.
     const Line last = model_.lineCount() - 1;
-    const bool following = anchor_ == cursor_ && cursor_ == model_.length() && last >= firstLine_ &&
+    const bool following = painted_ && anchor_ == cursor_ && cursor_ == model_.length() && last >= firstLine_ &&
                            last < firstLine_ + wholeVisibleLines();
-    measureViewport();
+    remeasure();
     if (following && last >= firstLine_ + wholeVisibleLines())
         firstLine_ = last - wholeVisibleLines() + 1;
     refresh();
@@ -596,17 +643,19 @@ void MleView::changeEvent(QEvent *e)
 
 void MleView::paintEvent(QPaintEvent *e)
 {
+    painted_ = true;
     QPainter painter(viewport());
     const QRect area = e->rect();
     painter.fillRect(area, palette().base());
 
-    const Line firstPainted = firstLine_ + area.top() / lineSpacing_;
-    const Line lastPainted = std::min(model_.lineCount() - 1, firstLine_ + area.bottom() / lineSpacing_);
+    const FontMeasures &font = measures();
+    const Line firstPainted = firstLine_ + area.top() / font.lineSpacing;
+    const Line lastPainted = std::min(model_.lineCount() - 1, firstLine_ + area.bottom() / font.lineSpacing);
     qreal widest = 0;
     for (Line line = firstPainted; line <= lastPainted; ++line)
-        widest = std::max(widest, paintLine(painter, line, static_cast<int>(line - firstLine_) * lineSpacing_));
-    if (widest + averageCharWidth_ > paintedWidth_ + 1) {
-        paintedWidth_ = static_cast<int>(widest) + averageCharWidth_;
+        widest = std::max(widest, paintLine(painter, line, static_cast<int>(line - firstLine_) * font.lineSpacing));
+    if (widest + font.averageCharWidth > paintedWidth_ + 1) {
+        paintedWidth_ = static_cast<int>(widest) + font.averageCharWidth;
         if (paintedWidth_ > contentWidthShown_)
             refresh(); // a line wider than the longest one in bytes: let the scroll bar reach it
     }
@@ -648,15 +697,16 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     // a background (a colour, the selection) lifted by a fraction would be filled one row into
     // the line above, over its descenders.
     const QTextLine shaped = laid.layout().lineAt(0);
-    const qreal lift = std::round(shaped.ascent() - ascent_);
+    const FontMeasures &font = measures();
+    const qreal lift = std::round(shaped.ascent() - font.ascent);
     laid.layout().draw(&painter, QPointF(laid.originX() - left, top - lift), formats);
 
     const bool reachesEnd = laid.end() == lineEnd;
     if (reachesEnd && lineEnd < model_.length() && lineEnd >= selLow && lineEnd < selHigh)
-        painter.fillRect(QRectF(laid.endX() - left, top, averageCharWidth_, lineSpacing_),
+        painter.fillRect(QRectF(laid.endX() - left, top, font.averageCharWidth, font.lineSpacing),
                          pal.brush(QPalette::Highlight));
     if (cursor_ >= laid.start() && cursor_ <= laid.end() && (cursor_ < laid.end() || reachesEnd))
-        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, lineSpacing_),
+        painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, font.lineSpacing),
                          pal.color(QPalette::Text));
     // A very long line is measured by the quick walk that placed its checkpoints.
     return reachesEnd ? laid.endX() : marksOf(lineStart, lineEnd).width;
@@ -794,14 +844,15 @@ void MleView::timerEvent(QTimerEvent *e)
         return;
     }
     const QRect inside = viewport()->rect();
+    const FontMeasures &font = measures();
     if (dragPos_.y() < inside.top())
-        scrollToLine(firstLine_ - 1 - (inside.top() - dragPos_.y()) / lineSpacing_);
+        scrollToLine(firstLine_ - 1 - (inside.top() - dragPos_.y()) / font.lineSpacing);
     else if (dragPos_.y() > inside.bottom())
-        scrollToLine(firstLine_ + 1 + (dragPos_.y() - inside.bottom()) / lineSpacing_);
+        scrollToLine(firstLine_ + 1 + (dragPos_.y() - inside.bottom()) / font.lineSpacing);
     if (dragPos_.x() < inside.left())
-        scrollToX(hOffset_ - averageCharWidth_ * 4);
+        scrollToX(hOffset_ - font.averageCharWidth * 4);
     else if (dragPos_.x() > inside.right())
-        scrollToX(hOffset_ + averageCharWidth_ * 4);
+        scrollToX(hOffset_ + font.averageCharWidth * 4);
     dragTo(dragPos_);
 }
 
@@ -814,7 +865,7 @@ void MleView::wheelEvent(QWheelEvent *e)
     wheelRemainder_ %= 120;
     if (notches != 0) {
         if (sideways)
-            scrollToX(hOffset_ - notches * averageCharWidth_ * 8);
+            scrollToX(hOffset_ - notches * measures().averageCharWidth * 8);
         else
             scrollToLine(firstLine_ - notches * QApplication::wheelScrollLines());
     }

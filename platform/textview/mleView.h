@@ -7,6 +7,7 @@
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -49,8 +50,8 @@ public:
     bool refreshEnabled() const { return refreshOff_ == 0; }
     // The match's offset or -1; with select the match becomes the selection and is brought into sight.
     Offset search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select);
-    int lineSpacing() const { return lineSpacing_; }
-    int averageCharWidth() const { return averageCharWidth_; }
+    int lineSpacing() const { return measures().lineSpacing; }
+    int averageCharWidth() const { return measures().averageCharWidth; }
     int wholeVisibleLines() const;
 
     void selectAll();
@@ -85,8 +86,16 @@ private:
         qreal width;
     };
 
+    struct FontMeasures {
+        int lineSpacing;
+        int ascent;
+        int averageCharWidth;
+    };
+
     void fontChanged();
-    void measureViewport();
+    const FontMeasures &measures() const;
+    void remeasure();
+    void reportSize(QSize old);
     void refresh();
     void sync();
     void syncScrollBars();
@@ -143,15 +152,16 @@ private:
     Offset widestBytes_ = 0;
     int widestWidth_ = -1;
     int refreshOff_ = 0;
-    int lineSpacing_ = 1;
-    int visibleLines_ = 1;
-    int ascent_ = 0;
-    int averageCharWidth_ = 1;
+    // Measured when first needed after a change of font or size (see fontChanged).
+    mutable std::optional<FontMeasures> measures_;
+    mutable int visibleLines_ = 0;              // 0: not measured
     qreal goalX_ = -1;                          // kept across up/down moves
     std::pair<Offset, Offset> announced_{0, 0}; // the selection assistive tools were last told of
     bool revealCursorX_ = false;                // an insert that followed brings the caret into sight sideways
     bool syncing_ = false;
     bool syncPending_ = false;
+    bool painted_ = false;
+    bool sizeReportPending_ = false; // a size taken before the first paint, told once the loop runs
     bool dragging_ = false;
     int wheelRemainder_ = 0;
     QPoint dragPos_;

@@ -45,6 +45,7 @@ MRESULT queryFont(const MleView &view, FATTRS *attrs)
 {
     if (attrs == nullptr)
         return MRFROMLONG(FALSE);
+    windowing::awaitFontConfiguration();
     const QByteArray face = QFontInfo(view.font()).family().toUtf8();
     std::memset(attrs->szFacename, 0, sizeof attrs->szFacename);
     std::memcpy(attrs->szFacename, face.constData(),

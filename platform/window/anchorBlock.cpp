@@ -88,15 +88,13 @@ bool openPlatform()
 {
     choosePlatforms();
     const QtMessageHandler previous = qInstallMessageHandler(collectFailure);
-    QApplication *application = nullptr;
-    {
-        // Reading the font configuration costs about as much as Qt's connection to the display;
-        // both are needed before the first window, neither needs the other.
-        const windowing::FontConfigurationWarmUp fonts;
-        // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher)
-        // until the process ends, which follows WinTerminate directly.
-        application = new QApplication(applicationArgc, applicationArgv);
-    }
+    // Reading the font configuration costs more than Qt's connection to the display; both are
+    // needed before the first window is shown, neither needs the other.
+    windowing::startFontConfigurationWarmUp();
+    // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher) until
+    // the process ends, which follows WinTerminate directly.
+    auto *application = new QApplication(applicationArgc, applicationArgv);
+    windowing::awaitFontConfigurationAtFirstPolish();
     qInstallMessageHandler(previous);
     if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
         delete application;

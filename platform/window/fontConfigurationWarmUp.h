@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Reads fontconfig's configuration and font caches on a thread of its own while the caller
-// connects to the display, so that the first window's fonts do not wait for it.
+// fontconfig reads its configuration and font caches on a thread of its own, from before Qt
+// connects to the display until a widget is first polished: the connection and the building of
+// the first windows, which need no font, go on beside it.
 #pragma once
-
-#include <thread>
 
 namespace windowing {
 
-class FontConfigurationWarmUp {
-public:
-    FontConfigurationWarmUp();
-    // Waits for the reading to end, so that fontconfig is never loaded twice at once.
-    ~FontConfigurationWarmUp();
-    FontConfigurationWarmUp(const FontConfigurationWarmUp &) = delete;
-    FontConfigurationWarmUp &operator=(const FontConfigurationWarmUp &) = delete;
-
-private:
-    std::thread reader_;
-};
+// Starts the reading. Without a thread the configuration is simply read where Qt first needs it.
+void startFontConfigurationWarmUp();
+// Makes the first polish of a widget wait for the reading: from then on Qt measures fonts.
+void awaitFontConfigurationAtFirstPolish();
 
 } // namespace windowing
+
+// Called by the launcher (platform/launcher) before the program's entry: it started the reading
+// before it loaded the program, and `wait` waits for it to end.
+extern "C" void strimbleAdoptFontConfiguration(void (*wait)());

@@ -29,6 +29,9 @@ void ensureMainQueue()
         return;
     mainHab = WinInitialize(0);
     ASSERT_NE(mainHab, NULLHANDLE) << "WinInitialize failed";
+    // Tests count this process's threads and descriptors: the start-up's reading of the font
+    // configuration ends before any of them counts.
+    windowing::awaitFontConfiguration();
     ASSERT_NE(WinCreateMsgQueue(mainHab, 1000), NULLHANDLE) << "WinCreateMsgQueue failed";
 }
 

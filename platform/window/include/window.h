@@ -30,6 +30,11 @@ struct Window {
     ULONG style = 0;
 };
 
+// fontconfig reads its configuration on a thread of its own while the display is opened and the
+// first windows are built, until a widget is first polished (fontConfigurationWarmUp.cpp).
+// Whatever measures a font before that waits here first, so that it is never read twice.
+void awaitFontConfiguration();
+
 // Creates the record of a window on the calling thread; its procedure starts as `proc`.
 HWND createWindow(const char *windowClass, PFNWP proc, QWidget *widget, HWND parent, HWND owner, ULONG id, ULONG style);
 // The record, or null for an unknown or destroyed handle. Safe from any thread.
