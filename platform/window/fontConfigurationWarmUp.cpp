@@ -6,7 +6,6 @@
 #include <fontconfig/fontconfig.h>
 #include <system_error>
 #include <thread>
-#include <utility>
 
 #include "window.h"
 
@@ -16,8 +15,6 @@ namespace {
 
 // Joined at the latest when the program ends, should no font ever be needed.
 std::jthread reader;
-// The launcher's wait when it started the reading itself, before loading the program.
-void (*launcherWait)() = nullptr;
 
 class FirstPolish : public QObject {
 public:
@@ -38,8 +35,6 @@ protected:
 
 void startFontConfigurationWarmUp()
 {
-    if (launcherWait != nullptr)
-        return;
     try {
         reader = std::jthread([] { FcInit(); });
     } catch (const std::system_error &) {
@@ -48,7 +43,7 @@ void startFontConfigurationWarmUp()
 
 void awaitFontConfigurationAtFirstPolish()
 {
-    if (reader.joinable() || launcherWait != nullptr) {
+    if (reader.joinable()) {
         QCoreApplication *application = QCoreApplication::instance();
         application->installEventFilter(new FirstPolish(application));
     }
@@ -56,12 +51,8 @@ void awaitFontConfigurationAtFirstPolish()
 
 void awaitFontConfiguration()
 {
-    if (launcherWait != nullptr)
-        std::exchange(launcherWait, nullptr)();
     if (reader.joinable())
         reader.join();
 }
 
 } // namespace windowing
-
-extern "C" void strimbleAdoptFontConfiguration(void (*wait)()) { windowing::launcherWait = wait; }

@@ -12,7 +12,3 @@ void startFontConfigurationWarmUp();
 void awaitFontConfigurationAtFirstPolish();
 
 } // namespace windowing
-
-// Called by the launcher (platform/launcher) before the program's entry: it started the reading
-// before it loaded the program, and `wait` waits for it to end.
-extern "C" void strimbleAdoptFontConfiguration(void (*wait)());
