@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "deferredIconStyle.h"
 #include "fontConfigurationWarmUp.h"
 #include "handles.h"
 #include "window.h"
@@ -94,6 +95,7 @@ bool openPlatform()
     // Never deleted once up: reader threads may still post (and so wake Qt's dispatcher) until
     // the process ends, which follows WinTerminate directly.
     auto *application = new QApplication(applicationArgc, applicationArgv);
+    QApplication::setStyle(new windowing::DeferredIconStyle);
     windowing::awaitFontConfigurationAtFirstPolish();
     qInstallMessageHandler(previous);
     if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
