@@ -24,6 +24,8 @@ SEQ = "seq 1 1000000"
 # 200,000 lines of 100 bytes with their line feeds; the last one differs, so that its paint shows.
 WIDE = "yes %s | head -n 199999; printf 'last%%095d\\n' 0" % ("x" * 99)
 CHILDREN = {"1M short lines": SEQ, "200k x 100 B": WIDE}
+# Still writing when F3 is pressed 0.25 s after the map: the million lines alone are taken sooner.
+FLOOD = "seq 1 10000000"
 LAST_LINE = {SEQ: "1000000", WIDE: "last" + "0" * 95}
 
 # How each terminal runs a shell command line in its window; kitty and alacritty draw with
@@ -329,7 +331,7 @@ class Bench:
     def exit_under_flood(self):
         self.fresh()
         log = PaintLog(os.path.join(self.work, "paints"))
-        proc = self.strimble(["-exec", "sh", "-c", self.child(SEQ)], log)
+        proc = self.strimble(["-exec", "sh", "-c", self.child(FLOOD)], log)
         if self.display.wait_for_map(10) is None:
             self.note("F3 under the flood to exit ms", None)
             stop(proc)

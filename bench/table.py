@@ -106,7 +106,7 @@ def main():
     row("latency, child's write to paint, p95 (ms)", "latency pipe p95 ms", "< 20 ms", 20, 1)
     row("latency, -tail append to paint, p50 (ms)", "latency tail p50 ms", "", None, 1)
     row("latency, -tail append to paint, p95 (ms)", "latency tail p95 ms", "< 270 ms", 270, 1)
-    row("F3 under the 1M flood to the end of the process (ms)", "F3 under the flood to exit ms", "< 200 ms", 200, 1)
+    row("F3 under the flood (10M lines) to the end of the process (ms)", "F3 under the flood to exit ms", "< 200 ms", 200, 1)
     row("paints per second under the 1M flood", "paints/s under the flood", ">= 30", 30, 1, at_most=False)
 
     search = re.findall(r"^(search 100 MB[^\n]*?)\s+([0-9.]+)\s+(\w+)", text_model, re.M)
