@@ -60,7 +60,7 @@ try_start_x() {
   DISPLAY=":$n"
   export DISPLAY
   deadline=$((SECONDS + 20))
-  until [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$E2E_XVFB" ] && xprop -root >/dev/null 2>&1; do
+  until [ "$({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$E2E_XVFB" ] && xprop -root >/dev/null 2>&1; do
     kill -0 "$E2E_XVFB" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
@@ -172,11 +172,21 @@ is_active() {
 
 # The program may still be settling its own focus (the search dialog takes it back after a
 # search): a request that such a late change overtook is made again until the window has it.
+# Should the window manager keep passing over the requests, a click on the window's title bar
+# does what a user would; a window that even that leaves inactive names what is active instead.
 activate() {
-  local w=${1:-$WID} deadline=$((SECONDS + 10))
+  local w=${1:-$WID} start=$SECONDS active
   until is_active "$w"; do
-    [ "$SECONDS" -ge "$deadline" ] && fail "window $w cannot be activated"
-    xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    if [ $((SECONDS - start)) -ge 10 ]; then
+      active=$(active_window)
+      fail "window $w cannot be activated; active: ${active:-none} '$(xdotool getwindowname "$active" 2>/dev/null)'"
+    fi
+    if [ $((SECONDS - start)) -ge 4 ]; then
+      geometry "$w"
+      xdotool mousemove "$((GX + GW / 2))" "$((GY - FT / 2))" click 1
+    else
+      xdotool windowactivate "$w" >/dev/null 2>&1
+    fi
     wait_until 1 is_active "$w" && return 0
   done
 }
