@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "crossThreadEvents.h"
 #include "frameWindow.h"
 
 namespace windowing {
@@ -52,6 +53,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        takeOverEvent(event);
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);

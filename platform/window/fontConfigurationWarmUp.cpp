@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "crossThreadEvents.h"
 #include "window.h"
 
 namespace windowing {
@@ -23,6 +24,7 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
+        takeOverEvent(event);
         if (event->type() == QEvent::Polish) {
             awaitFontConfiguration();
             QCoreApplication::instance()->removeEventFilter(this);

@@ -8,31 +8,13 @@
 #include <bit>
 #include <ctime>
 #include <shared_mutex>
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
 
+#include "crossThreadEvents.h"
 #include "handles.h"
 #include "window.h"
 
 namespace windowing {
 namespace {
-
-// A sent message's event crosses to the Qt thread through Qt's own event queue, whose locks
-// ThreadSanitizer cannot see in the uninstrumented Qt library: the hand-over is told to it.
-void handOverEvent([[maybe_unused]] QEvent *event)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_release(event);
-#endif
-}
-
-void takeOverEvent([[maybe_unused]] QEvent *event)
-{
-#if defined(__SANITIZE_THREAD__)
-    __tsan_acquire(event);
-#endif
-}
 
 // Messages sent to the Qt thread are handled from a Qt event, so that they are answered also
 // while Qt runs a loop of its own (a menu, a modal box), not only inside WinGetMsg.
