@@ -108,7 +108,23 @@ next_log() {
 launched() {
   SPID=$!
   track "$SPID"
-  WID=$(find_window "$SPID") || fail "no window of strimble $* (log: $(cat "$SLOG"))"
+  WID=$(find_window "$SPID") || fail "no window of strimble $* (log: $(cat "$SLOG"))
+$(process_report "$SPID")"
+}
+
+# process_report PID: the process's state, its windows and where its threads are, for a failure
+# that would otherwise say only that something did not happen.
+process_report() {
+  local pid=$1 w
+  echo "process $pid: $(awk '{print "state", $3}' "/proc/$pid/stat" 2>/dev/null || echo gone)"
+  for w in $(xdotool search --all --pid "$pid" 2>/dev/null); do
+    echo "window $w '$(xdotool getwindowname "$w" 2>/dev/null)'" \
+      "$(xwininfo -id "$w" 2>/dev/null | grep -o 'Map State: .*')" \
+      "$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null)"
+  done
+  if command -v gdb >/dev/null && running "$pid"; then
+    timeout 60 gdb -p "$pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)'
+  fi
 }
 
 # find_window PID: the visible top-level window of PID whose title begins with "Strimble".
@@ -179,7 +195,8 @@ activate() {
   until is_active "$w"; do
     if [ $((SECONDS - start)) -ge 10 ]; then
       active=$(active_window)
-      fail "window $w cannot be activated; active: ${active:-none} '$(xdotool getwindowname "$active" 2>/dev/null)'"
+      fail "window $w cannot be activated; active: ${active:-none} '$(xdotool getwindowname "$active" 2>/dev/null)'
+$(process_report "$SPID")"
     fi
     if [ $((SECONDS - start)) -ge 4 ]; then
       geometry "$w"
