@@ -3,14 +3,23 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 
-void postUntilTaken(HWND hwndEdit, PSZ text)
+// False once the view is gone (the program is closing): nobody will ever take the message.
+static bool postWhenRoom(HWND hwndEdit, ULONG msg, MPARAM mp1)
 {
-    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
+    while (!WinPostMsg(hwndEdit, msg, mp1, MPVOID())) {
         if (!WinIsWindow(NULLHANDLE, hwndEdit)) {
-            // The view is gone (the program is closing): nobody will ever take the text.
-            releaseText(text);
-            return;
+            return false;
         }
         waitForQueueRoom(hwndEdit, 1); // woken as soon as the view has made room
     }
+    return true;
 }
+
+void postUntilTaken(HWND hwndEdit, PSZ text)
+{
+    if (!postWhenRoom(hwndEdit, UM_APPENDTEXT, MPFROMP(text))) {
+        releaseText(text);
+    }
+}
+
+void postRunBegins(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RUNBEGINS, MPVOID()); }

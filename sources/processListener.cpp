@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
-#include <cstdio>
-
 #include "sources/sources.h"
 #include "textBlocks.h"
 
@@ -9,12 +7,10 @@ static const ULONG chunkSize = 65536;
 static const LONG longestLine = 65534; // then the newline and the NUL
 
 // Nothing more is read while a line waits for room in the view's queue: a writer that is
-// faster than the view is held back by its full pipe.
+// faster than the view is held back by its full pipe. An empty line is a line like any other:
+// blank lines are what structure a log, a diff or a test report.
 void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length)
 {
-    if (length == 0) {
-        return;
-    }
     postUntilTaken(hwndEdit, newColouredString(colours, line, static_cast<size_t>(length), "\n"));
 }
 
@@ -44,18 +40,6 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
                    nullptr) == NO_ERROR;
 }
 
-void postClosing(threadParams *params)
-{
-    PSZ closing = allocateText(64);
-    if (params->name) {
-        std::snprintf(closing, 64, "--%s closed\n", params->name);
-    } else {
-        std::snprintf(closing, 64, "--unnamed filehandle %i closed\n", static_cast<int>(params->readFrom));
-    }
-    // Waits for room like every line: under a flood the queue is full just when a stream ends.
-    postUntilTaken(params->pwi->hwndEdit, closing);
-}
-
 // Reads whatever is available, up to a chunk, and cuts the lines out of it: a line is handed
 // over as soon as its newline has been read, without waiting for more data.
 void processListener(void *param)
@@ -67,6 +51,11 @@ void processListener(void *param)
     LONG length = 0;
     ULONG readBytes = 0;
     streamColours colours{};
+
+    // Set when a line went out without its line feed (cut at the length limit, or pending at the
+    // end of a followed file): the line feed that comes right behind it ends that line, not an
+    // empty one after it.
+    bool cut = false;
 
     HFILE following = params->readFrom;
     HFILE successor = 0;
@@ -81,8 +70,11 @@ void processListener(void *param)
         DosRead(following, chunk, chunkSize, &readBytes);
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
-            handOver(hwndEdit, &colours, line, length);
-            length = 0;
+            if (length > 0) {
+                handOver(hwndEdit, &colours, line, length);
+                length = 0;
+                cut = true;
+            }
             if (!params->tailmode) {
                 break;
             }
@@ -91,6 +83,7 @@ void processListener(void *param)
                 DosClose(following);
                 following = successor;
                 switching = false;
+                cut = false;
                 continue;
             }
             DosSleep(250);
@@ -103,9 +96,13 @@ void processListener(void *param)
         for (ULONG i = 0; i < readBytes; ++i) {
             char c = chunk[i];
             if (c == '\n') {
-                handOver(hwndEdit, &colours, line, length);
+                if (!cut) {
+                    handOver(hwndEdit, &colours, line, length);
+                }
                 length = 0;
+                cut = false;
             } else if (c != '\r') {
+                cut = false;
                 if (c != '\0') {
                     line[length++] = c;
                 } else {
@@ -119,9 +116,9 @@ void processListener(void *param)
                 if (length == longestLine) {
                     handOver(hwndEdit, &colours, line, length);
                     length = 0;
+                    cut = true;
                 }
             }
         }
     }
-    postClosing(params);
 }

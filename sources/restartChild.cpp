@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The child runner: one run of the child program, from killing the previous tree to the report
 // of how this one ended.
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -16,6 +17,27 @@ static const ULONG listenerStack = 262144;
 // runner that read childId while an older one was still starting would kill the child before
 // that, and the older one's child would run on beside the new one, out of reach of any restart.
 static std::mutex startingLock;
+
+// Runs whose child has started and whose report is not yet posted. A new run begins (and the
+// view clears for it) only once the run it ended has said its last words: otherwise the old
+// run's closing notices and "killed" would stand at the top of the cleared window, as if the
+// new run had been killed.
+static std::mutex reportingLock;
+static std::condition_variable reportPosted;
+static int runsReporting = 0;
+
+static void waitForEarlierReports()
+{
+    std::unique_lock reporting(reportingLock);
+    reportPosted.wait(reporting, [] { return runsReporting == 0; });
+}
+
+static void countReporting(int change)
+{
+    std::lock_guard reporting(reportingLock);
+    runsReporting += change;
+    reportPosted.notify_all();
+}
 
 // Points this thread's standard handle (1 or 2) into a new pipe, or pseudo-terminal with -pty;
 // returns the end to read. The saved duplicate brings it back later. Only children this thread
@@ -54,6 +76,15 @@ static void closeReadEnd(HFILE readEnd, BOOL terminal)
     DosClose(readEnd);
 }
 
+// The notice that a listener's stream has closed.
+static void postClosing(const threadParams *params)
+{
+    PSZ closing = allocateText(64);
+    std::snprintf(closing, 64, "--%s closed\n", params->name);
+    // Waits for room like every line: under a flood the queue is full just when a stream ends.
+    postUntilTaken(params->pwi->hwndEdit, closing);
+}
+
 static PSZ endReport(const RESULTCODES &resCodes)
 {
     PSZ text = allocateText(1024);
@@ -88,6 +119,8 @@ void restartChild(void *param)
     if (oldChild != 0) {
         DosKillProcess(DKP_PROCESSTREE, oldChild);
     }
+    waitForEarlierReports();
+    postRunBegins(pwi->hwndEdit);
 
     HFILE hfSaveOut = 0;
     HFILE hfSaveErr = 0;
@@ -112,6 +145,7 @@ void restartChild(void *param)
     }
     PID myChild = resCodes.codeTerminate;
     childId.store(myChild);
+    countReporting(1);
     starting.unlock();
     restore(2, hfSaveErr);
     restore(1, hfSaveOut);
@@ -135,12 +169,16 @@ void restartChild(void *param)
             childId.compare_exchange_strong(myChild, 0);
         }
     }
-    // The report comes last, behind every line of the tree and both closing notices: the
-    // listeners have posted all of that once they have ended, and the report is posted after
-    // it. A sent report would be handled ahead of whatever still waits in the view's queue.
+    // The closing notices and the report come last, behind every line of both streams: the
+    // listeners have posted all of their lines once they have ended. A listener that posted its
+    // own notice would put it among the other stream's last lines, and a sent report would be
+    // handled ahead of whatever still waits in the view's queue.
     DosWaitThread(&listenErr.tid, DCWW_WAIT);
     DosWaitThread(&listenOut.tid, DCWW_WAIT);
+    postClosing(&listenOut);
+    postClosing(&listenErr);
     postUntilTaken(pwi->hwndEdit, report);
+    countReporting(-1);
     closeReadEnd(hpErr, terminal);
     closeReadEnd(hpOut, terminal);
 }

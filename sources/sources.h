@@ -26,7 +26,7 @@ struct threadParams {
     HFILE readFrom; // never closed but as followedName says; moved only back to the start of a followed file cut short
     BOOL tailmode;  // skip what is there, then poll for more for ever
     TID tid;        // stored by the creator after the start; the listener never reads it
-    PCSZ name;      // for the closing message, at most 53 characters; null: the handle number
+    PCSZ name;      // for the closing notice that the child runner posts, at most 53 characters
     // Tail mode: the followed file's name. When it comes to name another file, the rest of the
     // old one is read, its handle (readFrom included) closed, and the new one followed from
     // its start. Null: only the handle is followed.
@@ -45,6 +45,8 @@ void restartChild(void *param);     // param: winInfo *
 // waiting here reads nothing more, which holds a writer that is faster than the view back. Once
 // the view is gone the text is released.
 void postUntilTaken(HWND hwndEdit, PSZ text);
+// Tells the view, in the same way and in the same order as the texts, that a child run begins.
+void postRunBegins(HWND hwndEdit);
 
 // The colour state of one stream of text for the view.
 struct streamColours {
@@ -59,7 +61,6 @@ struct streamColours {
 // back for the next text. Plain text is copied as it is.
 PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ ending);
 
-// What every stream listener does with a line of length bytes (the view gets it with a newline,
-// in the stream's colours) and at the end of its stream.
+// What every stream listener does with a line of length bytes, empty ones included (the view
+// gets it with a newline, in the stream's colours).
 void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length);
-void postClosing(threadParams *params);

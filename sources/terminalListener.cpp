@@ -37,5 +37,4 @@ void terminalListener(void *param)
         buildTerminalLines(line, chunk, readBytes, handOverTo, &stream);
     }
     endTerminalLine(line, handOverTo, &stream);
-    postClosing(params);
 }

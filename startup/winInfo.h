@@ -42,6 +42,9 @@ extern PSZ infoText;
 // User messages of the text view.
 constexpr ULONG UM_RESTARTCHILD = WM_USER + 1; // 0x1001
 constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 text from allocateText, owned by the view
+// 0x1003: a child run begins, behind the last words of the run before it: the view clears
+// itself now when Clear on Restart is on. It keeps its place among the texts around it.
+constexpr ULONG UM_RUNBEGINS = WM_USER + 3;
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);

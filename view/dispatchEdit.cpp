@@ -24,6 +24,32 @@ void insertAndRelease(HWND hwnd, MPARAM text)
     releaseText(static_cast<char *>(PVOIDFROMMP(text)));
 }
 
+void clearText(HWND hwnd)
+{
+    LONG length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
+    WinSendMsg(hwnd, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(length));
+}
+
+// The Clear on Restart switch is the item's check mark; without a menu it reads as off.
+ULONG clearOnRestartMark()
+{
+    HWND hwndMenu = WinWindowFromID(wi.hwndFrame, FID_MENU);
+    if (hwndMenu == NULLHANDLE) {
+        return 0;
+    }
+    return ULONGFROMMR(
+        WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROMSHORT(MIA_CHECKED)));
+}
+
+// The run before has said its last words, and the new run's texts are all behind this.
+MRESULT beginRun(HWND hwnd)
+{
+    if (clearOnRestartMark() != 0) {
+        clearText(hwnd);
+    }
+    return MRFROMLONG(0);
+}
+
 // Appends the string of mp1 and up to flushLines more that wait in the queue, with refresh
 // off. A view whose cursor or selection ends before the end of its text holds: the user's
 // place and first visible line come back after the batch. Otherwise it follows, in page jumps
@@ -43,7 +69,14 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
     insertAndRelease(hwnd, mp1);
     LONG inserted = 1;
     QMSG qmsg;
-    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_APPENDTEXT, PM_REMOVE)) {
+    // The start of a run ends the batch: the texts queued behind it belong to the new run and
+    // must not be inserted before a clear that it asks for.
+    bool runBegins = false;
+    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_RUNBEGINS, PM_REMOVE)) {
+        if (qmsg.msg == UM_RUNBEGINS) {
+            runBegins = true;
+            break;
+        }
         insertAndRelease(hwnd, qmsg.mp1);
         ++inserted;
     }
@@ -59,32 +92,13 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
         }
     }
     WinSendMsg(hwnd, MLM_ENABLEREFRESH, MPVOID(), MPVOID());
-    return MRFROMLONG(0);
+    return runBegins ? beginRun(hwnd) : MRFROMLONG(0);
 }
 
-void clearText(HWND hwnd)
-{
-    LONG length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
-    WinSendMsg(hwnd, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(length));
-}
-
-// The Clear on Restart switch is the item's check mark; without a menu it reads as off.
-ULONG clearOnRestartMark()
-{
-    HWND hwndMenu = WinWindowFromID(wi.hwndFrame, FID_MENU);
-    if (hwndMenu == NULLHANDLE) {
-        return 0;
-    }
-    return ULONGFROMMR(
-        WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(IDM_CLEARONRESTART, TRUE), MPFROMSHORT(MIA_CHECKED)));
-}
-
-// The new runner ends the previous child itself; the view keeps no track of runners.
+// The new runner ends the previous child itself and asks for the clear once that child's
+// last words are shown; the view keeps no track of runners.
 MRESULT restartChildRunner(HWND hwnd)
 {
-    if (clearOnRestartMark() != 0) {
-        clearText(hwnd);
-    }
     if (beginThread(restartChild, 65536, &wi) == static_cast<TID>(-1)) {
         PSZ notice = newString("\n--could not start the child runner--\n");
         if (!WinPostMsg(hwnd, UM_APPENDTEXT, MPFROMP(notice), MPVOID())) {
@@ -167,6 +181,8 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return appendText(hwnd, mp1);
     case UM_RESTARTCHILD:
         return restartChildRunner(hwnd);
+    case UM_RUNBEGINS:
+        return beginRun(hwnd);
     case WM_COMMAND:
         for (const Command &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {

@@ -57,14 +57,16 @@ case_exec_restart_kills_tree_and_f3_ends_it() {
   read -r -a second < <(sed -n 2p "$E2E_WORK/pids")
   wait_text "run ${second[1]} started"
   text_has "run ${first[1]} started" && fail "Clear on Restart kept the first run's text"
+  # The old run's last words come before the clear, not at the top of the new run.
+  text_has "--ChildProcess killed" && fail "the cleared window shows the old run's end"
   key_to F3
   expect_exit_zero "$SPID"
   wait_until 20 all_gone "${second[@]}" || fail "the child's tree survived the end of Strimble"
 }
 
 # expect_report_last LAST_LINE REPORT PROGRAM ARGS...: runs the program; once its report shows,
-# the view holds 1..LAST_LINE in order, the standard output's closing notice below them, the
-# standard error's anywhere (that stream has nothing to wait for), and the report last.
+# the view holds 1..LAST_LINE in order, then the closing notices of standard output and
+# standard error, and the report last.
 expect_report_last() {
   local last=$1 report=$2
   shift 2
@@ -72,11 +74,10 @@ expect_report_last() {
   wait_text "$report" 60
   local shown=$E2E_WORK/shown
   read_all "$shown"
-  [ "$(tail -n1 "$shown")" = "$report" ] || fail "$*: the last line is '$(tail -n1 "$shown")', not the report"
-  [ "$(grep -cx -- "--child Process <stderr> closed" "$shown")" -eq 1 ] || fail "$*: no standard error notice"
-  { seq 1 "$last"; echo "--child Process <stdout> closed"; echo "$report"; } >"$E2E_WORK/expected"
-  grep -vx -- "--child Process <stderr> closed" "$shown" | cmp -s - "$E2E_WORK/expected" ||
-    fail "$*: not 1..$last, the closing notice and the report in this order: $(tail -n4 "$shown")"
+  { seq 1 "$last"; echo "--child Process <stdout> closed"; echo "--child Process <stderr> closed"; echo "$report"; } \
+    >"$E2E_WORK/expected"
+  cmp -s "$shown" "$E2E_WORK/expected" ||
+    fail "$*: not 1..$last, the closing notices and the report in this order: $(diff "$E2E_WORK/expected" "$shown" | head -8)"
   key_to F3
   expect_exit_zero "$SPID"
 }
@@ -87,4 +88,29 @@ case_end_report_after_the_last_line() {
   expect_report_last 12 "--ChildProcess returned 0" seq 1 12
   expect_report_last 30000 "--ChildProcess returned 0" seq 1 30000
   expect_report_last 12 "--ChildProcess returned 4" sh -c '(sleep 0.5; seq 1 12) & exit 4'
+  # Both streams end together while the output still has lines to show: again and again, the
+  # notices stand below the last line.
+  local round
+  for round in 1 2 3 4; do
+    expect_report_last 32 "--ChildProcess returned 0" sh -c 'sleep 0.2; seq 1 32'
+  done
+}
+
+# Every line the child wrote shows, empty ones too, from pipes and from pseudo-terminals.
+case_exec_blank_lines_kept() {
+  local mode expected=$E2E_WORK/expected
+  printf 'a\n\nb\n\n\nc\n--child Process <stdout> closed\n--child Process <stderr> closed\n--ChildProcess returned 0\n' \
+    >"$expected"
+  for mode in pipes -pty; do
+    if [ "$mode" = -pty ]; then
+      start_strimble -pty -exec printf 'a\n\nb\n\n\r\nc\n'
+    else
+      start_strimble -exec printf 'a\n\nb\n\n\r\nc\n'
+    fi
+    wait_text "--ChildProcess returned 0"
+    read_all "$E2E_WORK/shown"
+    cmp -s "$expected" "$E2E_WORK/shown" || fail "$mode: $(diff "$expected" "$E2E_WORK/shown" | head -10)"
+    key_to F3
+    expect_exit_zero "$SPID"
+  done
 }

@@ -13,15 +13,14 @@
 
 namespace {
 
-// The stream's lines as the view should show them: without carriage returns, empty ones left
-// out (each still to be cut at the length limit).
+// The stream's lines as the view should show them: without carriage returns, empty ones kept
+// (each still to be cut at the length limit).
 std::vector<std::string> shownLines(const std::string &stream)
 {
     std::vector<std::string> lines(1);
     for (char c : shownAsText(stream)) {
         if (c == '\n') {
-            if (!lines.back().empty())
-                lines.emplace_back();
+            lines.emplace_back();
         } else if (c != '\r') {
             lines.back() += c;
         }
@@ -44,10 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     takePosted();
     std::vector<std::string> texts = collectedTexts();
 
-    require(!texts.empty() && texts.back() == "--fuzz closed\n", "the closing notice comes last");
-    texts.pop_back();
     std::size_t next = 0;
     for (const std::string &line : shownLines(stream)) {
+        if (line.empty()) {
+            require(next < texts.size() && texts[next] == "\n", "an empty line arrives as a line feed");
+            ++next;
+            continue;
+        }
         // The line arrives as one text or as several cut at the limit, in order.
         std::string gathered;
         while (gathered.size() < line.size()) {

@@ -33,21 +33,20 @@ HFILE pipeCarrying(const std::string &bytes)
 struct StreamCase {
     const char *label;
     std::string bytes;
-    std::vector<std::string> lines; // then the closing message
+    std::vector<std::string> lines;
 };
 
 void PrintTo(const StreamCase &value, std::ostream *out) { *out << value.label; }
 
 class ListenerStream : public testing::TestWithParam<StreamCase> {};
 
-TEST_P(ListenerStream, PostsTheseLinesThenTheClosingMessage)
+// The closing notice is the child runner's, once both of a child's listeners have ended.
+TEST_P(ListenerStream, PostsTheseLines)
 {
     ViewDouble view;
     threadParams params = {view.pwi(), pipeCarrying(GetParam().bytes), FALSE, 0, "child Process <stdout>"};
     ASSERT_TRUE(runThreadPumping(view, processListener, 262144, &params));
-    std::vector<std::string> expected = GetParam().lines;
-    expected.push_back("--child Process <stdout> closed\n");
-    EXPECT_EQ(view.texts(), expected);
+    EXPECT_EQ(view.texts(), GetParam().lines);
     DosClose(params.readFrom);
 }
 
@@ -55,29 +54,21 @@ const std::string longest(65534, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ListenerStream,
-    testing::Values(StreamCase{"CrLf", "a\r\nb\n", {"a\n", "b\n"}},
-                    StreamCase{"EmptyLineDropped", "a\n\nb\n", {"a\n", "b\n"}}, StreamCase{"CrLfAlone", "\r\n", {}},
-                    StreamCase{"Nothing", "", {}}, StreamCase{"PartialLastLine", "abc", {"abc\n"}},
-                    StreamCase{"LongLineCut", longest + std::string(10, 'y') + "\n", {longest + "\n", "yyyyyyyyyy\n"}},
-                    StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
-                    StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
-                    StreamCase{"NulNeverSplitAtTheCut",
-                               std::string(65533, 'x') + '\0' + "\n",
-                               {std::string(65533, 'x') + "\n", "^@\n"}},
-                    StreamCase{"ColourGoesOnToTheNextLinesUntilReset",
-                               "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
-                               {"\x1b[1;31mred\n", "\x1b[1;31mstill\n", "\x1b[1;31m\x1b[mplain\n", "plain\n"}}),
+    testing::Values(
+        StreamCase{"CrLf", "a\r\nb\n", {"a\n", "b\n"}},
+        StreamCase{"EmptyLinesKept", "a\n\nb\n\n\nc\n", {"a\n", "\n", "b\n", "\n", "\n", "c\n"}},
+        StreamCase{"CrLfAloneIsAnEmptyLine", "\r\n", {"\n"}}, StreamCase{"LoneCrDropped", "a\rb\r\r\n", {"ab\n"}},
+        StreamCase{"Nothing", "", {}}, StreamCase{"PartialLastLine", "abc", {"abc\n"}},
+        StreamCase{"LongLineCut", longest + std::string(10, 'y') + "\n", {longest + "\n", "yyyyyyyyyy\n"}},
+        StreamCase{"LineFeedRightBehindTheCutEndsThatLine", longest + "\n\nz\n", {longest + "\n", "\n", "z\n"}},
+        StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
+        StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
+        StreamCase{
+            "NulNeverSplitAtTheCut", std::string(65533, 'x') + '\0' + "\n", {std::string(65533, 'x') + "\n", "^@\n"}},
+        StreamCase{"ColourGoesOnToTheNextLinesUntilReset",
+                   "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
+                   {"\x1b[1;31mred\n", "\x1b[1;31mstill\n", "\x1b[1;31m\x1b[mplain\n", "plain\n"}}),
     [](const testing::TestParamInfo<StreamCase> &param) { return param.param.label; });
-
-TEST(ListenerClosing, WithoutANameNamesTheHandle)
-{
-    ViewDouble view;
-    threadParams params = {view.pwi(), pipeCarrying(""), FALSE, 0, nullptr};
-    ASSERT_TRUE(runThreadPumping(view, processListener, 262144, &params));
-    EXPECT_EQ(view.texts(),
-              std::vector<std::string>{"--unnamed filehandle " + std::to_string(params.readFrom) + " closed\n"});
-    DosClose(params.readFrom);
-}
 
 class ListenerTail : public testing::Test {
 protected:
@@ -118,6 +109,18 @@ TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
     append(" and rest\n");
     ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 2; }, 5000));
     EXPECT_EQ(view.texts(), (std::vector<std::string>{"first half\n", " and rest\n"}));
+}
+
+// The half line went out at the end of the file; its line feed, written later, ends it and
+// adds no empty line. An empty line written after it is one.
+TEST_F(ListenerTail, TheLineFeedOfAHalfLineShownAddsNoEmptyLine)
+{
+    view.pumpUntil([] { return false; }, 400);
+    append("half");
+    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 1; }, 5000));
+    append("\n\nnext\n");
+    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 3; }, 5000));
+    EXPECT_EQ(view.texts(), (std::vector<std::string>{"half\n", "\n", "next\n"}));
 }
 
 } // namespace

@@ -66,7 +66,7 @@ TEST(Pressure, ListenerLosesNoLine)
     close(ends[0]);
     EXPECT_EQ(check.expected, lineCount + 1);
     EXPECT_EQ(check.wrong, 0);
-    EXPECT_EQ(check.others, 1); // the closing message
+    EXPECT_EQ(check.others, 0); // its closing notice is the child runner's
 }
 
 TEST(Pressure, StandardInputReaderLosesNoLine)

@@ -45,29 +45,38 @@ private:
 struct RunCase {
     const char *label;
     const char *script;
-    std::vector<std::string> shown; // besides the two closing messages, in any order but the report last
+    std::vector<std::string> shown; // besides the start and the closing notices, in any order but the report last
 };
 
 void PrintTo(const RunCase &value, std::ostream *out) { *out << value.label; }
 
 class RunnerRun : public testing::TestWithParam<RunCase> {};
 
-// One run of the case's script to its end: what it shows, with the two closing messages.
-void expectRunShows(const RunCase &run)
+// One run of the case's script to its end: what it shows, begun before its first line and
+// ended by the two closing notices and the report, behind every line of both streams.
+std::vector<std::string> expectRunShows(const RunCase &run)
 {
     ViewDouble view;
     ChildCommand command({"sh", "-c", run.script});
-    ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
+    EXPECT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
     std::vector<std::string> expected = run.shown;
     expected.push_back(stdoutClosed);
     expected.push_back(stderrClosed);
+    expected.push_back(ViewDouble::runBegins);
     std::vector<std::string> shown = view.texts();
-    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(shown.size(), 4u);
+    if (shown.size() < 4)
+        return shown;
+    EXPECT_EQ(shown.front(), ViewDouble::runBegins);
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 3, shown.end() - 1),
+              (std::vector<std::string>{stdoutClosed, stderrClosed}));
     EXPECT_TRUE(shown.back().starts_with("--ChildProcess ")) << "the report comes last, not " << shown.back();
+    const std::vector<std::string> inOrder = shown;
     std::sort(expected.begin(), expected.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(childId.load(), 0u);
+    return inOrder;
 }
 
 TEST_P(RunnerRun, ShowsOutputReportAndClosingMessages) { expectRunShows(GetParam()); }
@@ -78,8 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"LineAndExit3", "echo hello; exit 3", {"hello\n", "--ChildProcess returned 3\n"}},
         RunCase{"StandardError", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
         RunCase{"Segv", "kill -SEGV $$", {"--ChildProcess Exception 11\n"}},
-        RunCase{"GrandchildLastLine", "(sleep 0.2; echo late) & exit 0", {"late\n", "--ChildProcess returned 0\n"}}),
+        RunCase{"GrandchildLastLine", "(sleep 0.2; echo late) & exit 0", {"late\n", "--ChildProcess returned 0\n"}},
+        RunCase{"EmptyLinesOfBothStreams",
+                "printf 'a\\n\\nb\\n'; printf '\\n' >&2",
+                {"a\n", "\n", "b\n", "\n", "--ChildProcess returned 0\n"}}),
     [](const testing::TestParamInfo<RunCase> &param) { return param.param.label; });
+
+// Both streams end together, each with lines still to post: neither closing notice may stand
+// among the other stream's last lines, whichever listener ends first.
+TEST(Runner, ClosingNoticesFollowTheLastLinesOfBothStreams)
+{
+    RunCase run{"BothStreams", "seq 1 300; seq 1 300 >&2", {"--ChildProcess returned 0\n"}};
+    for (int i = 1; i <= 300; ++i) {
+        run.shown.push_back(std::to_string(i) + "\n");
+        run.shown.push_back(std::to_string(i) + "\n");
+    }
+    for (int round = 0; round < 5; ++round)
+        expectRunShows(run);
+}
 
 TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
 {
@@ -87,8 +112,8 @@ TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
     ChildCommand command({"strimble-no-such-program", "a"});
     childId = 0;
     ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
-    view.pumpUntil([] { return false; }, 50); // a listener's message would come by now
-    EXPECT_EQ(view.texts(), std::vector<std::string>{"Execution error 2: strimble-no-such-program\n"});
+    EXPECT_EQ(view.texts(),
+              (std::vector<std::string>{ViewDouble::runBegins, "Execution error 2: strimble-no-such-program\n"}));
     EXPECT_EQ(childId.load(), 0u);
 }
 
@@ -101,8 +126,8 @@ TEST(Runner, WordsReachTheChildExactly)
         EXPECT_TRUE(view.contains(word)) << word;
 }
 
-// A restart kills the running tree; the old run reports that and closes, the new child runs
-// and its id is the one kept.
+// A restart kills the running tree; the old run reports that and closes, then the new run
+// begins and its child's id is the one kept.
 TEST(Runner, RestartWhileRunning)
 {
     ViewDouble view;
@@ -117,10 +142,10 @@ TEST(Runner, RestartWhileRunning)
     EXPECT_NE(firstChild, 0u);
 
     TID second = beginThread(restartChild, 65536, view.pwi());
-    ASSERT_TRUE(view.pumpUntil([&] {
-        return count("running\n") == 2 && count("--ChildProcess killed\n") == 1 && count(stdoutClosed) == 1 &&
-               count(stderrClosed) == 1;
-    }));
+    ASSERT_TRUE(view.pumpUntil([&] { return count("running\n") == 2; }));
+    // The new run begins behind the old one's last words, so a clear for it takes them too.
+    EXPECT_EQ(view.texts(), (std::vector<std::string>{ViewDouble::runBegins, "running\n", stdoutClosed, stderrClosed,
+                                                      "--ChildProcess killed\n", ViewDouble::runBegins, "running\n"}));
     EXPECT_NE(childId.load(), firstChild);
     EXPECT_NE(childId.load(), 0u);
 

@@ -47,6 +47,8 @@ MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
         else
             view->received.emplace_back(text);
         releaseText(text);
+    } else if (msg == UM_RUNBEGINS) {
+        doubles.at(hwnd)->received.emplace_back(runBegins);
     }
     return MRFROMLONG(0);
 }

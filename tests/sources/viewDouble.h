@@ -10,6 +10,9 @@
 
 class ViewDouble {
 public:
+    // Kept among the texts where the view was told that a child run begins.
+    static constexpr const char *runBegins = "<run begins>";
+
     ViewDouble(); // on the main thread, with its queue
     ~ViewDouble();
 

@@ -90,6 +90,21 @@ TEST_F(CommandTest, RestartClearsOnlyWhileTheMarkIsSet)
     EXPECT_FALSE(restartAndWait()) << "without a menu the switch reads as off";
 }
 
+// A run's start stands between the old run's texts and the new one's in the queue: a batch
+// that takes the old texts stops there, so the clear takes all the old texts and none of the new.
+TEST_F(CommandTest, ARunBeginsBetweenTheTextsQueuedAroundIt)
+{
+    append("shown before\n");
+    for (const char *text : {"old 1\n", "old 2\n"})
+        ASSERT_TRUE(WinPostMsg(wi.hwndEdit, UM_APPENDTEXT, MPFROMP(newString(text)), MPVOID()));
+    ASSERT_TRUE(WinPostMsg(wi.hwndEdit, UM_RUNBEGINS, MPVOID(), MPVOID()));
+    for (const char *text : {"new 1\n", "new 2\n"})
+        ASSERT_TRUE(WinPostMsg(wi.hwndEdit, UM_APPENDTEXT, MPFROMP(newString(text)), MPVOID()));
+    ASSERT_GT(wi.flushLines, 4) << "one batch could take every text";
+    EXPECT_TRUE(pumpUntil([] { return viewText().find("new 2") != std::string::npos; }, 10000));
+    EXPECT_EQ(viewText(), "new 1\nnew 2\n");
+}
+
 TEST_F(CommandTest, LinesThatFitFollowSizeAndFontButNotColours)
 {
     EXPECT_EQ(wi.flushLines, linesThatFit());
