@@ -39,26 +39,41 @@ static void countReporting(int change)
     reportPosted.notify_all();
 }
 
-// Points this thread's standard handle (1 or 2) into a new pipe, or pseudo-terminal with -pty;
-// returns the end to read. The saved duplicate brings it back later. Only children this thread
-// starts see it.
-static HFILE redirect(HFILE standard, HFILE *saved, BOOL terminal)
+static void closeReadEnd(HFILE readEnd, BOOL terminal)
 {
-    HFILE readEnd = 0;
-    HFILE writeEnd = 0;
+    if (terminal) {
+        leaveViewSize(readEnd);
+    }
+    DosClose(readEnd);
+}
+
+// Points this thread's standard handle (1 or 2) into a new pipe, or pseudo-terminal with -pty,
+// and gives the end to read. The saved duplicate brings the handle back later. Only children
+// this thread starts see it. On a failure (descriptors run out) nothing is left changed or open.
+static APIRET redirect(HFILE standard, HFILE *saved, BOOL terminal, HFILE *readEnd)
+{
     *saved = 0xFFFFFFFF;
-    DosDupHandle(standard, saved);
+    APIRET rc = DosDupHandle(standard, saved);
+    if (rc != NO_ERROR) {
+        return rc;
+    }
+    HFILE writeEnd = 0;
     // Without a free pseudo-terminal (the system's limit, a container without /dev/pts) the
     // child still runs, on a pipe.
-    if (terminal && DosCreatePty(&readEnd, &writeEnd) == NO_ERROR) {
-        followViewSize(readEnd); // before the start: the child sees its size from the first
-    } else {
-        DosCreatePipe(&readEnd, &writeEnd, pipeSize);
+    if (terminal && DosCreatePty(readEnd, &writeEnd) == NO_ERROR) {
+        followViewSize(*readEnd); // before the start: the child sees its size from the first
+    } else if ((rc = DosCreatePipe(readEnd, &writeEnd, pipeSize)) != NO_ERROR) {
+        DosClose(*saved);
+        return rc;
     }
     HFILE target = standard;
-    DosDupHandle(writeEnd, &target);
+    rc = DosDupHandle(writeEnd, &target);
     DosClose(writeEnd);
-    return readEnd;
+    if (rc != NO_ERROR) {
+        closeReadEnd(*readEnd, terminal);
+        DosClose(*saved);
+    }
+    return rc;
 }
 
 static void restore(HFILE standard, HFILE saved)
@@ -68,14 +83,6 @@ static void restore(HFILE standard, HFILE saved)
     DosClose(saved);
 }
 
-static void closeReadEnd(HFILE readEnd, BOOL terminal)
-{
-    if (terminal) {
-        leaveViewSize(readEnd);
-    }
-    DosClose(readEnd);
-}
-
 // The notice that a listener's stream has closed.
 static void postClosing(const threadParams *params)
 {
@@ -83,6 +90,34 @@ static void postClosing(const threadParams *params)
     std::snprintf(closing, 64, "--%s closed\n", params->name);
     // Waits for room like every line: under a flood the queue is full just when a stream ends.
     postUntilTaken(params->pwi->hwndEdit, closing);
+}
+
+// Starts the child with its standard output and error on new pipes (or pseudo-terminals) and
+// gives their read ends. This thread's own handles are as before afterwards, whatever failed; a
+// failure to start the program names it in objName, one before it (descriptors run out) does not.
+static APIRET startChild(BOOL terminal, HFILE *hpOut, HFILE *hpErr, RESULTCODES *resCodes, char *objName,
+                         ULONG nameSize)
+{
+    HFILE hfSaveOut = 0;
+    HFILE hfSaveErr = 0;
+    APIRET rc = redirect(1, &hfSaveOut, terminal, hpOut);
+    if (rc != NO_ERROR) {
+        return rc;
+    }
+    rc = redirect(2, &hfSaveErr, terminal, hpErr);
+    if (rc == NO_ERROR) {
+        rc = DosExecPgm(objName, nameSize, EXEC_ASYNC, childArgs, terminal ? terminalEnvironment() : nullptr, resCodes,
+                        childName);
+        restore(2, hfSaveErr);
+        if (rc != NO_ERROR) {
+            closeReadEnd(*hpErr, terminal);
+        }
+    }
+    restore(1, hfSaveOut);
+    if (rc != NO_ERROR) {
+        closeReadEnd(*hpOut, terminal);
+    }
+    return rc;
 }
 
 static PSZ endReport(const RESULTCODES &resCodes)
@@ -122,24 +157,17 @@ void restartChild(void *param)
     waitForEarlierReports();
     postRunBegins(pwi->hwndEdit);
 
-    HFILE hfSaveOut = 0;
-    HFILE hfSaveErr = 0;
+    HFILE hpOut = 0;
+    HFILE hpErr = 0;
     const BOOL terminal = childPty;
-    HFILE hpOut = redirect(1, &hfSaveOut, terminal);
-    HFILE hpErr = redirect(2, &hfSaveErr, terminal);
-
     char objName[256] = {};
     RESULTCODES resCodes = {};
-    APIRET rc = DosExecPgm(objName, sizeof objName, EXEC_ASYNC, childArgs, terminal ? terminalEnvironment() : nullptr,
-                           &resCodes, childName);
+    APIRET rc = startChild(terminal, &hpOut, &hpErr, &resCodes, objName, sizeof objName);
     if (rc != NO_ERROR) {
-        restore(2, hfSaveErr);
-        restore(1, hfSaveOut);
-        closeReadEnd(hpErr, terminal);
-        closeReadEnd(hpOut, terminal);
         starting.unlock();
         PSZ text = allocateText(1024);
-        std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc), objName);
+        std::snprintf(text, 1024, "Execution error %i: %s\n", static_cast<int>(rc),
+                      objName[0] != '\0' ? objName : childName);
         postUntilTaken(pwi->hwndEdit, text);
         return;
     }
@@ -147,8 +175,6 @@ void restartChild(void *param)
     childId.store(myChild);
     countReporting(1);
     starting.unlock();
-    restore(2, hfSaveErr);
-    restore(1, hfSaveOut);
 
     threadParams listenOut = {pwi, hpOut, FALSE, 0, "child Process <stdout>"};
     threadParams listenErr = {pwi, hpErr, FALSE, 0, "child Process <stderr>"};

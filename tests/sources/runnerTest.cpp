@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "runtime.h"
@@ -115,6 +120,62 @@ TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
     EXPECT_EQ(view.texts(),
               (std::vector<std::string>{ViewDouble::runBegins, "Execution error 2: strimble-no-such-program\n"}));
     EXPECT_EQ(childId.load(), 0u);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// With room for 0 to 7 more descriptors, each start fails at another step (the copy of a
+// standard handle, a pipe, the copy onto 1 or 2, the helper's socket) or runs: a failure is
+// reported, and the program's own standard handles are as before. Once descriptors are free
+// again, the child runs. Returns what went wrong; run in a process of its own, since the limit
+// holds for the whole process.
+std::string startsAsDescriptorsRunOut()
+{
+    ViewDouble view;
+    ChildCommand command({"sh", "-c", "echo ran"});
+    struct stat input {
+    }, output{}, error{};
+    fstat(0, &input);
+    fstat(1, &output);
+    fstat(2, &error);
+    rlimit normal{};
+    getrlimit(RLIMIT_NOFILE, &normal);
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    std::string wrong;
+    int failed = 0;
+    for (rlim_t room = 0; room < 8; ++room) {
+        rlimit low = normal;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree) + room;
+        setrlimit(RLIMIT_NOFILE, &low);
+        const bool ended = runThreadPumping(view, restartChild, 65536, view.pwi());
+        setrlimit(RLIMIT_NOFILE, &normal);
+        const std::string last = view.texts().empty() ? "" : view.texts().back();
+        failed += last.starts_with("Execution error 24: sh") ? 1 : 0;
+        struct stat now {};
+        const bool handlesKept = fstat(0, &now) == 0 && sameFile(now, input) && fstat(1, &now) == 0 &&
+                                 sameFile(now, output) && fstat(2, &now) == 0 && sameFile(now, error);
+        if (!ended || !handlesKept ||
+            (!last.starts_with("Execution error 24: sh") && last != "--ChildProcess returned 0\n"))
+            wrong += "room " + std::to_string(room) + ": last '" + last + "'" +
+                     (handlesKept ? "" : ", handles changed") + "; ";
+    }
+    if (failed < 3)
+        wrong += "only " + std::to_string(failed) + " starts failed; ";
+    const bool ran = runThreadPumping(view, restartChild, 65536, view.pwi()) && view.contains("ran\n");
+    return wrong + (ran ? "" : "no run once descriptors were free");
+}
+
+TEST(RunnerDeathTest, DescriptorsRunningOutAreReportedAndTheStandardHandlesStay)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string wrong = startsAsDescriptorsRunOut();
+            std::fputs(wrong.c_str(), stderr);
+            std::exit(wrong.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^$");
 }
 
 TEST(Runner, WordsReachTheChildExactly)
