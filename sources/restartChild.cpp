@@ -182,6 +182,14 @@ void restartChild(void *param)
     listenOut.tid = beginThread(listener, listenerStack, &listenOut);
     listenErr.tid = beginThread(listener, listenerStack, &listenErr);
 
+    // The closing notices come once both streams have ended, behind every line of both: a
+    // listener that posted its own notice would put it among the other stream's last lines. A
+    // child that closes its output and runs on gets them before its end.
+    DosWaitThread(&listenErr.tid, DCWW_WAIT);
+    DosWaitThread(&listenOut.tid, DCWW_WAIT);
+    postClosing(&listenOut);
+    postClosing(&listenErr);
+
     PID whoDied = 0;
     rc = DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &resCodes, &whoDied, myChild);
     PSZ report;
@@ -195,14 +203,8 @@ void restartChild(void *param)
             childId.compare_exchange_strong(myChild, 0);
         }
     }
-    // The closing notices and the report come last, behind every line of both streams: the
-    // listeners have posted all of their lines once they have ended. A listener that posted its
-    // own notice would put it among the other stream's last lines, and a sent report would be
-    // handled ahead of whatever still waits in the view's queue.
-    DosWaitThread(&listenErr.tid, DCWW_WAIT);
-    DosWaitThread(&listenOut.tid, DCWW_WAIT);
-    postClosing(&listenOut);
-    postClosing(&listenErr);
+    // Posted, not sent: a sent report would be handled ahead of whatever still waits in the
+    // view's queue.
     postUntilTaken(pwi->hwndEdit, report);
     countReporting(-1);
     closeReadEnd(hpErr, terminal);

@@ -41,6 +41,15 @@ at_least_marked() {
   [ "$(marked_count "$1")" -ge "$2" ]
 }
 
+# marked_besides PIDS: a process of the run is up that is not among these.
+marked_besides() {
+  local pid
+  for pid in $(marked "$MARK"); do
+    case " $1 " in *" $pid "*) ;; *) return 0 ;; esac
+  done
+  return 1
+}
+
 # start_kind KIND: Strimble running the kind's script, shown "ready"; sets MARK.
 start_kind() {
   MARK="$1-$RANDOM$RANDOM"
@@ -113,13 +122,15 @@ case_closed_output_child_is_still_restarted() {
   sleep 1
   text_has "--ChildProcess" && fail "an end report while the child runs"
   key_to ctrl+r
-  wait_text "--ChildProcess killed"
-  wait_text ready
   local pid
   for pid in $first; do
     [ "$pid" = "$SPID" ] && continue
     wait_until 20 not_running "$pid" || fail "process $pid of the first run survived Ctrl+R"
   done
+  # The first run's end ("killed") came before the clear: the window starts with the new run.
+  wait_until 20 marked_besides "$first" || fail "Ctrl+R started no new run"
+  wait_text "--child Process <stderr> closed"
+  text_has "--ChildProcess killed" && fail "the cleared window shows the first run's end"
   key_to F3
   expect_exit_zero "$SPID"
   expect_nothing_left closes_output F3

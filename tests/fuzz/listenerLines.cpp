@@ -41,7 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     processListener(&params);
     close(static_cast<int>(params.readFrom));
     takePosted();
-    std::vector<std::string> texts = collectedTexts();
+    // What one read brought comes as one text of whole lines: taken apart here into its lines.
+    std::vector<std::string> texts;
+    for (const std::string &text : collectedTexts()) {
+        require(!text.empty() && text.back() == '\n', "a text holds whole lines");
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find('\n', start) + 1;
+            texts.push_back(text.substr(start, end - start));
+            start = end;
+        }
+    }
 
     std::size_t next = 0;
     for (const std::string &line : shownLines(stream)) {

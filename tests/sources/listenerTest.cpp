@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -12,18 +14,25 @@
 
 namespace {
 
-// Writes the bytes into a pipe from a thread of its own (they may exceed the pipe's size),
-// then closes the write end; returns the read end.
-HFILE pipeCarrying(const std::string &bytes)
+// Writes each piece into a pipe once the one before it has been read (a piece of up to 4096
+// bytes then comes whole with one read), from a thread of its own (a piece may exceed the
+// pipe's size), then closes the write end; returns the read end.
+HFILE pipeCarrying(const std::vector<std::string> &pieces)
 {
     HFILE readEnd = 0, writeEnd = 0;
     EXPECT_EQ(DosCreatePipe(&readEnd, &writeEnd, 8192), NO_ERROR);
-    std::thread([bytes, writeEnd] {
-        for (size_t done = 0; done < bytes.size();) {
-            ULONG written = 0;
-            if (DosWrite(writeEnd, bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written) != NO_ERROR)
-                break;
-            done += written;
+    std::thread([pieces, readEnd, writeEnd] {
+        for (const std::string &bytes : pieces) {
+            int unread = 0;
+            while (ioctl(static_cast<int>(readEnd), FIONREAD, &unread) == 0 && unread > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (size_t done = 0; done < bytes.size();) {
+                ULONG written = 0;
+                if (DosWrite(writeEnd, bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written) !=
+                    NO_ERROR)
+                    break;
+                done += written;
+            }
         }
         DosClose(writeEnd);
     }).detach();
@@ -32,21 +41,31 @@ HFILE pipeCarrying(const std::string &bytes)
 
 struct StreamCase {
     const char *label;
-    std::string bytes;
-    std::vector<std::string> lines;
+    std::vector<std::string> pieces; // each written once the one before has been read
+    std::string shown;
+    int texts; // the view's texts: one for each read's whole lines, one for a line ended by the end; -1: not counted
 };
 
 void PrintTo(const StreamCase &value, std::ostream *out) { *out << value.label; }
 
 class ListenerStream : public testing::TestWithParam<StreamCase> {};
 
-// The closing notice is the child runner's, once both of a child's listeners have ended.
-TEST_P(ListenerStream, PostsTheseLines)
+// Only whole lines are handed over, those of one read together. The closing notice is the
+// child runner's, once both of a child's listeners have ended.
+TEST_P(ListenerStream, HandsOverTheseLines)
 {
     ViewDouble view;
-    threadParams params = {view.pwi(), pipeCarrying(GetParam().bytes), FALSE, 0, "child Process <stdout>"};
+    threadParams params = {view.pwi(), pipeCarrying(GetParam().pieces), FALSE, 0, "child Process <stdout>"};
     ASSERT_TRUE(runThreadPumping(view, processListener, 262144, &params));
-    EXPECT_EQ(view.texts(), GetParam().lines);
+    std::string shown;
+    for (const std::string &text : view.texts()) {
+        EXPECT_TRUE(text.ends_with('\n')) << "a text of whole lines, not " << text.substr(0, 80);
+        shown += text;
+    }
+    EXPECT_EQ(shown, GetParam().shown);
+    if (GetParam().texts >= 0) {
+        EXPECT_EQ(view.texts().size(), static_cast<size_t>(GetParam().texts)) << testing::PrintToString(view.texts());
+    }
     DosClose(params.readFrom);
 }
 
@@ -55,20 +74,42 @@ const std::string longest(65534, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ListenerStream,
     testing::Values(
-        StreamCase{"CrLf", "a\r\nb\n", {"a\n", "b\n"}},
-        StreamCase{"EmptyLinesKept", "a\n\nb\n\n\nc\n", {"a\n", "\n", "b\n", "\n", "\n", "c\n"}},
-        StreamCase{"CrLfAloneIsAnEmptyLine", "\r\n", {"\n"}}, StreamCase{"LoneCrDropped", "a\rb\r\r\n", {"ab\n"}},
-        StreamCase{"Nothing", "", {}}, StreamCase{"PartialLastLine", "abc", {"abc\n"}},
-        StreamCase{"LongLineCut", longest + std::string(10, 'y') + "\n", {longest + "\n", "yyyyyyyyyy\n"}},
-        StreamCase{"LineFeedRightBehindTheCutEndsThatLine", longest + "\n\nz\n", {longest + "\n", "\n", "z\n"}},
-        StreamCase{"CrNotCounted", std::string(65533, 'x') + "\rx\n", {longest + "\n"}},
-        StreamCase{"NulShownAsCaretAt", std::string("ab\0cd\n", 6) + "e\n", {"ab^@cd\n", "e\n"}},
+        StreamCase{"CrLf", {"a\r\nb\n"}, "a\nb\n", 1},
+        StreamCase{"EmptyLinesKept", {"a\n\nb\n\n\nc\n"}, "a\n\nb\n\n\nc\n", 1},
+        StreamCase{"CrLfAloneIsAnEmptyLine", {"\r\n"}, "\n", 1}, StreamCase{"LoneCrDropped", {"a\rb\r\r\n"}, "ab\n", 1},
+        StreamCase{"Nothing", {}, "", 0}, StreamCase{"PartialLastLine", {"abc"}, "abc\n", 1},
+        StreamCase{"LineSplitAcrossReadsWaitsForItsEnd", {"1\npar", "tial\nnext\n"}, "1\npartial\nnext\n", 2},
+        StreamCase{"SourceEndingMidBatch", {"one\ntw"}, "one\ntw\n", 2},
+        StreamCase{"LongLineCut", {longest + std::string(10, 'y') + "\n"}, longest + "\nyyyyyyyyyy\n", -1},
+        StreamCase{"LineFeedRightBehindTheCutEndsThatLine", {longest + "\n\nz\n"}, longest + "\n\nz\n", -1},
+        StreamCase{"CutInsideABatch", {"a\n" + longest + "b\n"}, "a\n" + longest + "\nb\n", -1},
+        StreamCase{"CrNotCounted", {std::string(65533, 'x') + "\rx\n"}, longest + "\n", -1},
+        StreamCase{"NulShownAsCaretAt", {std::string("ab\0cd\n", 6) + "e\n"}, "ab^@cd\ne\n", 1},
         StreamCase{
-            "NulNeverSplitAtTheCut", std::string(65533, 'x') + '\0' + "\n", {std::string(65533, 'x') + "\n", "^@\n"}},
-        StreamCase{"ColourGoesOnToTheNextLinesUntilReset",
-                   "\x1b[1;31mred\nstill\n\x1b[mplain\nplain\n",
-                   {"\x1b[1;31mred\n", "\x1b[1;31mstill\n", "\x1b[1;31m\x1b[mplain\n", "plain\n"}}),
+            "NulNeverSplitAtTheCut", {std::string(65533, 'x') + '\0' + "\n"}, std::string(65533, 'x') + "\n^@\n", -1},
+        // The view starts every text plain: a colour still set at the end of one read comes
+        // back at the start of the next.
+        StreamCase{"ColourGoesOnAcrossReadsUntilReset",
+                   {"\x1b[1;31mred\nstill\n", "\x1b[mplain\nplain\n"},
+                   "\x1b[1;31mred\nstill\n\x1b[1;31m\x1b[mplain\nplain\n",
+                   2}),
     [](const testing::TestParamInfo<StreamCase> &param) { return param.param.label; });
+
+// A line written alone is shown at once, while its writer goes on and writes nothing more.
+TEST(ListenerLatency, ALineWrittenAloneIsShownWithoutWaitingForMore)
+{
+    ViewDouble view;
+    HFILE readEnd = 0, writeEnd = 0;
+    ASSERT_EQ(DosCreatePipe(&readEnd, &writeEnd, 8192), NO_ERROR);
+    threadParams params = {view.pwi(), readEnd, FALSE, 0, "child Process <stdout>"};
+    TID listener = beginThread(processListener, 262144, &params);
+    ULONG written = 0;
+    DosWrite(writeEnd, "one\n", 4, &written);
+    EXPECT_TRUE(view.pumpUntil([&] { return view.contains("one\n"); }));
+    DosClose(writeEnd);
+    DosWaitThread(&listener, DCWW_WAIT);
+    DosClose(readEnd);
+}
 
 class ListenerTail : public testing::Test {
 protected:
@@ -97,18 +138,18 @@ TEST_F(ListenerTail, SkipsWhatIsThereAndShowsNewLines)
 {
     view.pumpUntil([] { return false; }, 400); // the listener has skipped to the end
     append("x\n");
-    ASSERT_TRUE(view.pumpUntil([&] { return !view.texts().empty(); }, 5000));
-    EXPECT_EQ(view.texts(), std::vector<std::string>{"x\n"});
+    ASSERT_TRUE(view.pumpUntil([&] { return !view.lines().empty(); }, 5000));
+    EXPECT_EQ(view.lines(), std::vector<std::string>{"x\n"});
 }
 
 TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
 {
     view.pumpUntil([] { return false; }, 400);
     append("first half");
-    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 1; }, 5000));
+    ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append(" and rest\n");
-    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 2; }, 5000));
-    EXPECT_EQ(view.texts(), (std::vector<std::string>{"first half\n", " and rest\n"}));
+    ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 2; }, 5000));
+    EXPECT_EQ(view.lines(), (std::vector<std::string>{"first half\n", " and rest\n"}));
 }
 
 // The half line went out at the end of the file; its line feed, written later, ends it and
@@ -117,10 +158,10 @@ TEST_F(ListenerTail, TheLineFeedOfAHalfLineShownAddsNoEmptyLine)
 {
     view.pumpUntil([] { return false; }, 400);
     append("half");
-    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 1; }, 5000));
+    ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append("\n\nnext\n");
-    ASSERT_TRUE(view.pumpUntil([&] { return view.texts().size() == 3; }, 5000));
-    EXPECT_EQ(view.texts(), (std::vector<std::string>{"half\n", "\n", "next\n"}));
+    ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 3; }, 5000));
+    EXPECT_EQ(view.lines(), (std::vector<std::string>{"half\n", "\n", "next\n"}));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ TEST(Pressure, ListenerLosesNoLine)
 {
     ViewDouble view;
     OrderCheck check;
-    view.onText = [&](const char *text) { check.take(text); };
+    view.onLine = [&](const std::string &text) { check.take(text.c_str()); };
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     std::thread writer(writeNumberedLines, ends[1]);
@@ -73,7 +73,7 @@ TEST(Pressure, StandardInputReaderLosesNoLine)
 {
     ViewDouble view;
     OrderCheck check;
-    view.onText = [&](const char *text) { check.take(text); };
+    view.onLine = [&](const std::string &text) { check.take(text.c_str()); };
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     {
@@ -84,7 +84,7 @@ TEST(Pressure, StandardInputReaderLosesNoLine)
     }
     EXPECT_EQ(check.expected, lineCount + 1);
     EXPECT_EQ(check.wrong, 0);
-    EXPECT_EQ(check.others, 2); // the empty text after the last newline, and the notice
+    EXPECT_EQ(check.others, 2); // the notice and the empty line before it
 }
 
 } // namespace

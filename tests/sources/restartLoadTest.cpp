@@ -104,7 +104,7 @@ protected:
         childName = const_cast<PSZ>("sleep");
         childArgs = const_cast<PSZ>(sleepBlock);
         childId = 0;
-        view.onText = [this](const char *text) {
+        view.onLine = [this](const std::string &text) {
             if (std::string(text) == "--ChildProcess killed\n")
                 ++killedReports;
             else if (std::string(text).rfind("--child Process <", 0) != 0)

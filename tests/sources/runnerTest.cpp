@@ -68,7 +68,7 @@ std::vector<std::string> expectRunShows(const RunCase &run)
     expected.push_back(stdoutClosed);
     expected.push_back(stderrClosed);
     expected.push_back(ViewDouble::runBegins);
-    std::vector<std::string> shown = view.texts();
+    std::vector<std::string> shown = view.lines();
     EXPECT_GE(shown.size(), 4u);
     if (shown.size() < 4)
         return shown;
@@ -117,7 +117,7 @@ TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
     ChildCommand command({"strimble-no-such-program", "a"});
     childId = 0;
     ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
-    EXPECT_EQ(view.texts(),
+    EXPECT_EQ(view.lines(),
               (std::vector<std::string>{ViewDouble::runBegins, "Execution error 2: strimble-no-such-program\n"}));
     EXPECT_EQ(childId.load(), 0u);
 }
@@ -150,7 +150,7 @@ std::string startsAsDescriptorsRunOut()
         setrlimit(RLIMIT_NOFILE, &low);
         const bool ended = runThreadPumping(view, restartChild, 65536, view.pwi());
         setrlimit(RLIMIT_NOFILE, &normal);
-        const std::string last = view.texts().empty() ? "" : view.texts().back();
+        const std::string last = view.lines().empty() ? "" : view.lines().back();
         failed += last.starts_with("Execution error 24: sh") ? 1 : 0;
         struct stat now {};
         const bool handlesKept = fstat(0, &now) == 0 && sameFile(now, input) && fstat(1, &now) == 0 &&
@@ -194,7 +194,7 @@ TEST(Runner, RestartWhileRunning)
     ViewDouble view;
     ChildCommand command({"sh", "-c", "echo running; exec sleep 100"});
     const auto count = [&](const std::string &text) {
-        return std::count(view.texts().begin(), view.texts().end(), text);
+        return std::count(view.lines().begin(), view.lines().end(), text);
     };
 
     TID first = beginThread(restartChild, 65536, view.pwi());
@@ -205,7 +205,7 @@ TEST(Runner, RestartWhileRunning)
     TID second = beginThread(restartChild, 65536, view.pwi());
     ASSERT_TRUE(view.pumpUntil([&] { return count("running\n") == 2; }));
     // The new run begins behind the old one's last words, so a clear for it takes them too.
-    EXPECT_EQ(view.texts(), (std::vector<std::string>{ViewDouble::runBegins, "running\n", stdoutClosed, stderrClosed,
+    EXPECT_EQ(view.lines(), (std::vector<std::string>{ViewDouble::runBegins, "running\n", stdoutClosed, stderrClosed,
                                                       "--ChildProcess killed\n", ViewDouble::runBegins, "running\n"}));
     EXPECT_NE(childId.load(), firstChild);
     EXPECT_NE(childId.load(), 0u);
@@ -281,7 +281,7 @@ TEST(PtyRunner, UnflushedLinesArriveWhileTheChildRuns)
     TID runner = beginThread(restartChild, 65536, view.pwi());
     const bool shown = view.pumpUntil([&] { return view.contains("one\n"); }, 60000);
     killAndWait(view, runner);
-    EXPECT_TRUE(shown) << testing::PrintToString(view.texts());
+    EXPECT_TRUE(shown) << testing::PrintToString(view.lines());
 }
 
 // A resize reaches the running child as SIGWINCH with the new size.
@@ -298,7 +298,7 @@ TEST(PtyRunner, ResizeReachesTheRunningChild)
         resized = view.pumpUntil([&] { return view.contains("40 120\n"); }, 30000);
     }
     killAndWait(view, runner);
-    EXPECT_TRUE(resized) << testing::PrintToString(view.texts());
+    EXPECT_TRUE(resized) << testing::PrintToString(view.lines());
 }
 
 // Everything written just before the end arrives, in order, before the closing message.
@@ -310,7 +310,7 @@ TEST(PtyRunner, AMillionLinesThenExitLoseNothing)
     long expected = 1;
     long wrong = 0;
     bool closedAfterAll = false;
-    view.onText = [&](const char *text) {
+    view.onLine = [&](const std::string &text) {
         if (expected <= lineCount && std::to_string(expected) + "\n" == text)
             ++expected;
         else if (text == stdoutClosed)

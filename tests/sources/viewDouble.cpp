@@ -30,9 +30,9 @@ ViewDouble::~ViewDouble()
     WinDestroyWindow(record.hwndEdit);
 }
 
-bool ViewDouble::contains(const std::string &text) const
+bool ViewDouble::contains(const std::string &line) const
 {
-    return std::find(received.begin(), received.end(), text) != received.end();
+    return std::find(receivedLines.begin(), receivedLines.end(), line) != receivedLines.end();
 }
 
 bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs) { return ::pumpUntil(done, timeoutMs); }
@@ -40,15 +40,22 @@ bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs) { r
 MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
 {
     if (msg == UM_APPENDTEXT) {
-        PSZ text = static_cast<PSZ>(mp1);
+        const std::string text = static_cast<PSZ>(mp1);
+        releaseText(static_cast<PSZ>(mp1));
         ViewDouble *view = doubles.at(hwnd);
-        if (view->onText)
-            view->onText(text);
-        else
-            view->received.emplace_back(text);
-        releaseText(text);
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+            if (view->onLine)
+                view->onLine(text.substr(start, end - start));
+            else
+                view->receivedLines.push_back(text.substr(start, end - start));
+            start = end;
+        }
+        if (!view->onLine)
+            view->received.push_back(text);
     } else if (msg == UM_RUNBEGINS) {
         doubles.at(hwnd)->received.emplace_back(runBegins);
+        doubles.at(hwnd)->receivedLines.emplace_back(runBegins);
     }
     return MRFROMLONG(0);
 }

@@ -18,16 +18,19 @@ public:
 
     winInfo *pwi() { return &record; }
     const std::vector<std::string> &texts() const { return received; }
-    bool contains(const std::string &text) const;
+    // The texts taken apart into their lines, each with its line feed.
+    const std::vector<std::string> &lines() const { return receivedLines; }
+    bool contains(const std::string &line) const;
     // Pumps the main queue until done() holds; false after the (generous) time-out.
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 60000);
-    // Called for every text on the main thread instead of keeping it, when set.
-    std::function<void(const char *)> onText;
+    // Called for every line on the main thread instead of keeping it, when set.
+    std::function<void(const std::string &)> onLine;
 
 private:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     winInfo record{};
     std::vector<std::string> received;
+    std::vector<std::string> receivedLines;
 };
 
 // Runs start(arg) on a thread of the runtime and pumps until it has ended.
