@@ -92,6 +92,7 @@ case_end_report_after_the_last_line() {
   # notices stand below the last line.
   local round
   for round in 1 2 3 4; do
+    note "round $round"
     expect_report_last 32 "--ChildProcess returned 0" sh -c 'sleep 0.2; seq 1 32'
   done
 }
