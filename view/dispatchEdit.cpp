@@ -52,8 +52,9 @@ MRESULT beginRun(HWND hwnd)
 
 // Appends the string of mp1 and up to flushLines more that wait in the queue, with refresh
 // off. A view whose cursor or selection ends before the end of its text holds: the user's
-// place and first visible line come back after the batch. Otherwise it follows, in page jumps
-// once at least 16 lines fit.
+// place and first visible line come back after the batch. Otherwise the text control's own
+// response stands: it keeps the newest line on the last row (text that fits from its first
+// line) unless the user has scrolled away from the end, and paints once a frame at most.
 MRESULT appendText(HWND hwnd, MPARAM mp1)
 {
     WinSendMsg(hwnd, MLM_DISABLEREFRESH, MPVOID(), MPVOID());
@@ -84,12 +85,6 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
     if (holding) {
         WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(first), MPVOID());
         WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(minSel), MPFROMLONG(maxSel));
-    } else if (wi.flushLines > 15) {
-        LONG lastL = sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(sendForLong(hwnd, MLM_QUERYTEXTLENGTH)));
-        LONG firstL = sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(sendForLong(hwnd, MLM_QUERYFIRSTCHAR)));
-        if (lastL - firstL > wi.flushLines - 5) {
-            WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(end), MPVOID());
-        }
     }
     WinSendMsg(hwnd, MLM_ENABLEREFRESH, MPVOID(), MPVOID());
     return runBegins ? beginRun(hwnd) : MRFROMLONG(0);

@@ -86,6 +86,7 @@ MleView::MleView(QWidget *parent, ULONG style)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_) {
             firstLine_ = value;
+            noteScrollPlace();
             viewport()->update();
         }
     });
@@ -118,11 +119,11 @@ MleView::Offset MleView::insertText(std::string_view raw)
         at = std::clamp(behind_.end, at, model_.length());
     const auto count = static_cast<Offset>(bytes.size());
     // A caret at the very end of the text of a shown window follows its own inserts, whatever
-    // the height and however it changed since the caret was last in sight: that is how a view
-    // keeps up with output. Text put in anywhere else, or while the window is still hidden (the
-    // command line fills it before it is shown), leaves the view where it is, so that text put
-    // in above the reader's place never drags the view away from the top.
-    const bool follow = !selecting && isVisible() && at == model_.length();
+    // the height and however it changed since: that is how a view keeps up with output. Text
+    // put in anywhere else, while the user has scrolled away from the end, or while the window
+    // is still hidden (the command line fills it before it is shown), leaves the view where it
+    // is, so that text put in above the reader's place never drags the view away from the top.
+    const bool follow = !selecting && !scrolledAway_ && isVisible() && at == model_.length();
     const Offset first = at < model_.length() ? firstChar() : -1;
 
     model_.insert(at, bytes);
@@ -141,11 +142,7 @@ MleView::Offset MleView::insertText(std::string_view raw)
     if (at < first)
         firstLine_ = model_.lineFromOffset(first + count);
     if (follow) {
-        const Line line = model_.lineCount() - 1;
-        if (line < firstLine_)
-            firstLine_ = line;
-        else if (line >= firstLine_ + wholeVisibleLines())
-            firstLine_ = line - wholeVisibleLines() + 1;
+        firstLine_ = lastFirstLine();
         revealCursorX_ = true; // measured once a frame, not once an insert
     }
     announceInsert(this, at, bytes);
@@ -167,6 +164,8 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
     firstLine_ = model_.lineFromOffset(shift(first));
+    if (scrolledAway_)
+        noteScrollPlace();
     forgetMarks(start);
     if (model_.length() == 0) {
         hOffset_ = paintedWidth_ = 0;
@@ -304,11 +303,20 @@ void MleView::fontChanged()
 // created with the system's fixed font and given the program's own just after its window is
 // shown, and resolving a font is the largest part of the view's creation, which would delay the
 // window. Once painted it measures at once, so that a resize knows how many lines were in sight.
+// A view that followed the end keeps following at the new height: its newest line stays on the
+// last row, and text that now fits is shown from its first line. A view not painted yet has had
+// nothing in sight.
 void MleView::remeasure()
 {
+    const bool following = painted_ && followsEnd();
     visibleLines_ = 0;
-    if (painted_)
-        wholeVisibleLines();
+    if (!painted_)
+        return;
+    wholeVisibleLines();
+    if (following)
+        firstLine_ = lastFirstLine();
+    else if (scrolledAway_)
+        noteScrollPlace();
 }
 
 const MleView::FontMeasures &MleView::measures() const
@@ -357,7 +365,25 @@ void MleView::sync()
     viewport()->update();
 }
 
-MleView::Line MleView::lastFirstLine() const { return std::max<Line>(0, model_.lineCount() - wholeVisibleLines()); }
+// The last line that holds text: behind a final line feed the insertion point waits on an empty
+// line, which would waste the last row.
+MleView::Line MleView::newestLine() const
+{
+    const Line last = model_.lineCount() - 1;
+    return last > 0 && model_.offsetOfLine(last) == model_.length() ? last - 1 : last;
+}
+
+// The end of the text: its newest line on the last row, or its first line on the first while it
+// fits, as a terminal shows it. Following keeps the view here; it is as far as scrolling goes.
+MleView::Line MleView::lastFirstLine() const { return std::max<Line>(0, newestLine() - wholeVisibleLines() + 1); }
+
+bool MleView::followsEnd() const
+{
+    return anchor_ == cursor_ && cursor_ == model_.length() && !scrolledAway_ && firstLine_ >= lastFirstLine();
+}
+
+// Where the user's scrolling left the view: away from the end, it holds; back at it, it follows.
+void MleView::noteScrollPlace() { scrolledAway_ = firstLine_ < lastFirstLine(); }
 
 int MleView::contentWidth() const
 {
@@ -428,6 +454,7 @@ void MleView::scrollToLine(Line line)
         firstLine_ = target;
         refresh();
     }
+    noteScrollPlace();
 }
 
 void MleView::scrollToX(int x)
@@ -619,14 +646,7 @@ void MleView::reportSize(QSize old)
 
 void MleView::resizeEvent(QResizeEvent *)
 {
-    // A caret at the end that was in sight stays in sight when the window shrinks. A view not
-    // painted yet has had nothing in sight.
-    const Line last = model_.lineCount() - 1;
-    const bool following = painted_ && anchor_ == cursor_ && cursor_ == model_.length() && last >= firstLine_ &&
-                           last < firstLine_ + wholeVisibleLines();
     remeasure();
-    if (following && last >= firstLine_ + wholeVisibleLines())
-        firstLine_ = last - wholeVisibleLines() + 1;
     refresh();
 }
 
@@ -719,6 +739,7 @@ void MleView::userMove(Offset to, bool extend)
         anchor_ = cursor_;
     goalX_ = -1;
     ensureCursorVisible();
+    noteScrollPlace();
     refresh();
     if (extend)
         publishSelection();

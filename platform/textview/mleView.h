@@ -99,7 +99,10 @@ private:
     void refresh();
     void sync();
     void syncScrollBars();
+    Line newestLine() const;
     Line lastFirstLine() const;
+    bool followsEnd() const;
+    void noteScrollPlace();
     void scrollToLine(Line line);
     void scrollToX(int x);
     int contentWidth() const;
@@ -144,6 +147,9 @@ private:
         Offset end = -1; // and where that text ends
     } behind_;
     Line firstLine_ = 0;
+    // The user scrolled the newest line out of sight (wheel, scroll bar, keys): inserts leave the
+    // view where it is until the user comes back to the end.
+    bool scrolledAway_ = false;
     int hOffset_ = 0;
     int paintedWidth_ = 0;      // widest line painted so far, in pixels
     int contentWidthShown_ = 0; // the width the horizontal scroll bar was last set for

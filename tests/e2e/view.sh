@@ -140,3 +140,52 @@ case_selection_survives_inserts() {
   [ "$(timeout 30 xclip -o -selection primary)" = "$(cat "$copied")" ] ||
     fail "the primary selection lost what was selected"
 }
+
+# Output that fits the window is shown from its first line once the child has ended.
+case_output_that_fits_shown_from_its_first_line() {
+  start_strimble -nomenu -geometry 600x540+10+10 -exec sh -c 'sleep 1; seq 1 20'
+  wait_text "--ChildProcess returned 0"
+  local first
+  first=$(first_visible_line)
+  [ "$first" = "1" ] || fail "the view starts at '$first', not at the first line of output that fits"
+}
+
+# text_area WID FILE: the window's text, without the scroll bars (whose thumbs move as text comes).
+text_area() {
+  window_image "$1" "$2.png"
+  convert "$2.png" -gravity SouthEast -chop 24x24 +repage "$2"
+}
+
+# text_still WID: the text shown is the same in two pictures taken a moment apart.
+text_still() {
+  text_area "$1" "$E2E_WORK/still.1.png"
+  sleep 0.3
+  text_area "$1" "$E2E_WORK/still.2.png"
+  [ "$(compare -metric AE "$E2E_WORK/still.1.png" "$E2E_WORK/still.2.png" null: 2>&1)" = 0 ]
+}
+
+text_moving() {
+  ! text_still "$1"
+}
+
+# A line every 50 ms: held by the wheel the text stands still while lines come; Ctrl+End follows
+# them again.
+case_wheel_hold_survives_new_lines() {
+  local written="$E2E_WORK/written" n
+  # shellcheck disable=SC2016 # the child's shell expands them
+  start_strimble -nomenu -geometry 500x400+10+10 -exec sh -c \
+    'i=1; while :; do echo "line $i"; echo $i >>"$0"; i=$((i+1)); sleep 0.05; done' "$written"
+  wait_until 20 lines_written "$written" 60 || fail "the child wrote no lines"
+  text_moving "$WID" || fail "the view does not follow the child's lines"
+  geometry "$WID"
+  xdotool mousemove $((GX + 100)) $((GY + 100)) click 4
+  wait_until 10 text_still "$WID" || fail "new lines move a view scrolled back with the wheel"
+  text_area "$WID" "$E2E_WORK/held.1.png"
+  n=$(wc -l <"$written")
+  wait_until 20 lines_written "$written" $((n + 40)) || fail "the child stopped writing"
+  text_area "$WID" "$E2E_WORK/held.2.png"
+  [ "$(compare -metric AE "$E2E_WORK/held.1.png" "$E2E_WORK/held.2.png" null: 2>&1)" = 0 ] ||
+    fail "forty new lines moved a view held by the wheel"
+  key_to ctrl+End
+  wait_until 10 text_moving "$WID" || fail "after Ctrl+End the view does not follow again"
+}

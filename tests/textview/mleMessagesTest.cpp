@@ -77,21 +77,22 @@ TEST_F(MleTest, LinesAndTheFirstVisibleCharacter)
 TEST_F(MleTest, WhatAnInsertScrolls)
 {
     const int visible = view->wholeVisibleLines();
-    // Following: the insertion point stays in sight, scrolled by as little as that takes.
+    // Following: the newest line stays on the last row, the insertion point on the empty line
+    // behind its line feed just below.
     insertNumberedLines(3 * visible);
-    EXPECT_EQ(firstChar(), lineStart(3 * visible - visible + 1));
+    EXPECT_EQ(firstChar(), lineStart(3 * visible - 1 - visible + 1));
 
-    // An insertion point at the end but out of sight comes back into sight.
+    // An insertion point at the end but out of sight brings the end back into sight.
     send(MLM_SETFIRSTCHAR, 0);
     insert("more\n");
-    EXPECT_EQ(firstChar(), lineStart(3 * visible + 1 - visible + 1));
+    EXPECT_EQ(firstChar(), lineStart(3 * visible - visible + 1));
 
     // So it does when the window shrinks, and after that.
     view->resize(view->width(), view->height() / 2);
     QApplication::processEvents();
-    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 1 - view->wholeVisibleLines() + 1);
+    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible - view->wholeVisibleLines() + 1);
     insert("after shrinking\n");
-    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 2 - view->wholeVisibleLines() + 1);
+    EXPECT_EQ(send(MLM_LINEFROMCHAR, firstChar()), 3 * visible + 1 - view->wholeVisibleLines() + 1);
 
     // Text put in above the first visible line leaves the same text in view.
     send(MLM_SETFIRSTCHAR, 8 * 10);

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The view's append protocol: batches, following and holding, page jumps, queue order.
+// The view's append protocol: batches, following and holding, queue order.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <string>
 
+#include "mleView.h"
 #include "tests/view/mainWindowFixture.h"
+#include "window.h"
 
 namespace {
 
@@ -13,8 +22,7 @@ protected:
     {
         MainWindowTest::SetUp();
         createMainWindow();
-        // Tall enough that the control never scrolls by itself in these tests: every move of
-        // the first visible line is the view's own.
+        // Tall enough for batches of more than 45 strings.
         WinSetWindowPos(wi.hwndFrame, HWND_TOP, 10, 10, 700, 1100, SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ZORDER);
         pumpFor(50);
         ASSERT_GT(wi.flushLines, 45);
@@ -47,6 +55,28 @@ protected:
     static LONG minSel() { return send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)); }
     static LONG maxSel() { return send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)); }
     static LONG firstChar() { return send(MLM_QUERYFIRSTCHAR); }
+    static textview::MleView *textView() { return windowing::widgetOf<textview::MleView>(wi.hwndEdit); }
+
+    // One notch of the mouse wheel over the text: up for a positive delta.
+    static void turnWheel(int delta)
+    {
+        QWidget *area = textView()->viewport();
+        const QPointF inside(20, 20);
+        QWheelEvent event(inside, area->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area, &event);
+    }
+
+    // The text of a line without its line feed; empty below the last line.
+    static std::string lineText(LONG line)
+    {
+        if (line >= send(MLM_QUERYLINECOUNT)) {
+            return {};
+        }
+        const LONG start = send(MLM_CHARFROMLINE, MPFROMLONG(line));
+        const std::string rest = viewText().substr(static_cast<std::size_t>(start));
+        return rest.substr(0, rest.find('\n'));
+    }
 };
 
 TEST_F(AppendTest, FirstStringGoesInAtTheStartAndFollows)
@@ -122,30 +152,166 @@ TEST_F(AppendTest, NoRoomForALineMeansOneStringPerHandling)
     EXPECT_EQ(viewText(), "a\nb\n");
 }
 
-// One string of one line per handling; the view jumps once the end lies more than
-// flushLines - 5 lines below the first visible one, and not at all below 16 lines.
-TEST_F(AppendTest, FollowingViewMovesInPageJumps)
+// Lines "1", "2", ... come in one string a handling (a slow stream), then the action, then
+// more at once (a burst, drained as the loop would). The view is checked on what its first and
+// last rows show: following keeps the newest line on the last row, or the first line on the
+// first while the text fits; a hold keeps the first visible line and the selection.
+TEST_F(AppendTest, FollowingKeepsTheWindowFullAndScrollingAwayHolds)
 {
-    struct Case {
-        LONG flushLines;
-        int jumpAt; // number of the string whose batch becomes the first visible text; 0: never
+    textview::MleView *view = textView();
+    ASSERT_NE(view, nullptr);
+    QScrollBar *bar = view->verticalScrollBar();
+    const int rows = view->wholeVisibleLines();
+    const int notch = QApplication::wheelScrollLines();
+    auto clickRow = [&](int row) {
+        const QPointF at(5, (row + 0.5) * view->lineSpacing());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
     };
-    for (Case c : {Case{0, 0}, Case{15, 0}, Case{16, 12}, Case{30, 26}}) {
-        SCOPED_TRACE(c.flushLines);
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(view, &event);
+    };
+    // The scroll bar is set once a frame: a click on it acts on what it was last set to.
+    auto clickBar = [&](QAbstractSlider::SliderAction action) {
+        const LONG firstLine = send(MLM_LINEFROMCHAR, MPFROMLONG(firstChar()));
+        const LONG endLine = std::max<LONG>(0, send(MLM_QUERYLINECOUNT) - 1 - rows);
+        ASSERT_TRUE(pumpUntil([&] { return bar->value() == firstLine && bar->maximum() == endLine; }, 2000));
+        bar->triggerAction(action);
+    };
+    auto none = [] {};
+
+    struct Case {
+        const char *what;
+        int slow; // lines that come one a handling before the action
+        std::function<void()> action;
+        int burst;  // lines that come at once after it
+        int first;  // the line shown on the first row
+        int last;   // and on the last row (0: none)
+        bool holds; // the burst leaves the first visible line where it was
+    };
+    const Case cases[] = {
+        {"text that fits", rows - 3, none, 3, 1, rows, false},
+        {"text that overflows by one line", rows, none, 1, 2, rows + 1, false},
+        {"a flood", 0, none, 6 * rows, 5 * rows + 1, 6 * rows, false},
+        {"a hold by a click", 2 * rows, [&] { clickRow(2); }, rows, rows + 1, 2 * rows, true},
+        {"a hold by the wheel", 2 * rows, [&] { turnWheel(120); }, rows, rows + 1 - notch, 2 * rows - notch, true},
+        {"a hold by the scroll bar", 2 * rows, [&] { clickBar(QAbstractSlider::SliderPageStepSub); }, rows, 1, rows,
+         true},
+        // The caret, below the last row, comes into sight a page up.
+        {"a hold by Page Up", 2 * rows, [&] { key(Qt::Key_PageUp, Qt::NoModifier); }, rows, 2, rows + 1, true},
+        {"the wheel back to the end", 2 * rows,
+         [&] {
+             turnWheel(120);
+             turnWheel(-120);
+         },
+         rows, 2 * rows + 1, 3 * rows, false},
+        {"the scroll bar back to the end", 2 * rows,
+         [&] {
+             clickBar(QAbstractSlider::SliderPageStepSub);
+             clickBar(QAbstractSlider::SliderToMaximum);
+         },
+         rows, 2 * rows + 1, 3 * rows, false},
+        {"Ctrl+End after a click", 2 * rows,
+         [&] {
+             clickRow(2);
+             key(Qt::Key_End, Qt::ControlModifier);
+         },
+         rows, 2 * rows + 1, 3 * rows, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         send(MLM_DELETE, MPFROMLONG(0), MPFROMLONG(send(MLM_QUERYTEXTLENGTH)));
-        send(MLM_SETFIRSTCHAR, MPFROMLONG(0));
-        wi.flushLines = c.flushLines;
-        for (int n = 1; n <= 40; ++n) {
-            LONG end = send(MLM_QUERYTEXTLENGTH);
-            append((std::to_string(n) + "\n").c_str());
-            if (n < c.jumpAt || c.jumpAt == 0) {
-                ASSERT_EQ(firstChar(), 0) << "string " << n;
-            } else if (n == c.jumpAt) {
-                ASSERT_EQ(firstChar(), end) << "string " << n;
-                break;
-            }
+        int n = 0;
+        while (n < c.slow) {
+            append((std::to_string(++n) + "\n").c_str());
+        }
+        c.action();
+        const LONG first = firstChar();
+        const LONG anchor = send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL));
+        const LONG cursor = send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL));
+        const bool caretAtEnd = anchor == cursor && cursor == send(MLM_QUERYTEXTLENGTH);
+        for (int i = 0; i < c.burst; ++i) {
+            post((std::to_string(++n) + "\n").c_str());
+        }
+        QMSG queued;
+        while (WinPeekMsg(hab, &queued, wi.hwndEdit, UM_APPENDTEXT, UM_APPENDTEXT, PM_NOREMOVE)) {
+            handleOne();
+        }
+        const LONG firstLine = send(MLM_LINEFROMCHAR, MPFROMLONG(firstChar()));
+        EXPECT_EQ(lineText(firstLine), std::to_string(c.first));
+        EXPECT_EQ(lineText(firstLine + rows - 1), c.last != 0 ? std::to_string(c.last) : "");
+        if (c.holds) {
+            EXPECT_EQ(firstChar(), first);
+        }
+        if (caretAtEnd) {
+            EXPECT_EQ(minSel(), send(MLM_QUERYTEXTLENGTH)) << "the caret stays at the end";
+            EXPECT_EQ(maxSel(), send(MLM_QUERYTEXTLENGTH));
+        } else {
+            EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL)), anchor);
+            EXPECT_EQ(send(MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), cursor);
         }
     }
+}
+
+// A following view keeps following when its window or font changes size: the newest line on
+// the last row, or the first line on the first once the text fits. A held one stays put.
+TEST_F(AppendTest, FollowingOutlastsChangesOfSizeAndFont)
+{
+    textview::MleView *view = textView();
+    ASSERT_NE(view, nullptr);
+    int n = 0;
+    auto appendLines = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            append((std::to_string(++n) + "\n").c_str());
+        }
+    };
+    auto resize = [](int height) { WinSetWindowPos(wi.hwndFrame, HWND_TOP, 10, 10, 700, height, SWP_SIZE | SWP_MOVE); };
+    auto setFont = [](const char *name) {
+        WinSetPresParam(wi.hwndEdit, PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(name) + 1),
+                        const_cast<char *>(name));
+    };
+    // Waits for the view to measure its new height, then checks what its rows show.
+    auto expectFollowing = [&](int rowsBefore) {
+        ASSERT_TRUE(pumpUntil([&] { return view->wholeVisibleLines() != rowsBefore; }, 2000));
+        const int rows = view->wholeVisibleLines();
+        const LONG first = send(MLM_LINEFROMCHAR, MPFROMLONG(firstChar()));
+        if (n <= rows) {
+            EXPECT_EQ(first, 0) << "text that fits is shown from its first line";
+        } else {
+            EXPECT_EQ(lineText(first + rows - 1), std::to_string(n)) << "the newest line on the last row";
+        }
+    };
+
+    appendLines(3 * view->wholeVisibleLines());
+    int rowsBefore = view->wholeVisibleLines();
+    resize(300);
+    expectFollowing(rowsBefore);
+
+    rowsBefore = view->wholeVisibleLines();
+    setFont("20.System VIO");
+    expectFollowing(rowsBefore);
+
+    send(MLM_DELETE, MPFROMLONG(0), MPFROMLONG(send(MLM_QUERYTEXTLENGTH)));
+    n = 0;
+    appendLines(view->wholeVisibleLines() + 3);
+    rowsBefore = view->wholeVisibleLines();
+    resize(1100);
+    expectFollowing(rowsBefore);
+    ASSERT_LE(n, view->wholeVisibleLines()) << "the text fits the taller window";
+
+    // Held by the wheel, the view keeps its first visible line through a resize.
+    appendLines(3 * view->wholeVisibleLines());
+    turnWheel(120);
+    const LONG held = firstChar();
+    rowsBefore = view->wholeVisibleLines();
+    resize(500);
+    ASSERT_TRUE(pumpUntil([&] { return view->wholeVisibleLines() != rowsBefore; }, 2000));
+    appendLines(5);
+    EXPECT_EQ(firstChar(), held);
 }
 
 TEST_F(AppendTest, OtherMessagesStayQueuedInTheirOrder)
