@@ -3,9 +3,9 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 
-void postUntilTaken(HWND hwndEdit, PSZ text)
+void postUntilTaken(HWND hwndEdit, PSZ text, ULONG unfinishedOf)
 {
-    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPVOID())) {
+    while (!WinPostMsg(hwndEdit, UM_APPENDTEXT, text, MPFROMLONG(static_cast<long>(unfinishedOf)))) {
         if (!WinIsWindow(NULLHANDLE, hwndEdit)) {
             // The view is gone (the program is closing): nobody will ever take the text.
             releaseText(text);

@@ -9,6 +9,7 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 #include "view/dispatchFind.h"
+#include "view/provisionalLines.h"
 
 namespace {
 
@@ -18,8 +19,11 @@ LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOI
 }
 
 // The string came from allocateText and is the view's from the post on.
-void insertAndRelease(HWND hwnd, MPARAM text)
+void insertAndRelease(HWND hwnd, MPARAM text, MPARAM stream)
 {
+    if (takeProvisionalLine(text, stream)) {
+        return;
+    }
     WinSendMsg(hwnd, MLM_INSERT, text, MPVOID());
     releaseText(static_cast<char *>(PVOIDFROMMP(text)));
 }
@@ -28,9 +32,10 @@ void insertAndRelease(HWND hwnd, MPARAM text)
 // off. A view whose cursor or selection ends before the end of its text holds: the user's
 // place and first visible line come back after the batch. Otherwise it follows, in page jumps
 // once at least 16 lines fit.
-MRESULT appendText(HWND hwnd, MPARAM mp1)
+MRESULT appendText(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     WinSendMsg(hwnd, MLM_DISABLEREFRESH, MPVOID(), MPVOID());
+    liftProvisionalLines(hwnd);
     IPT end = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
     IPT maxSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL));
     IPT minSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL));
@@ -40,13 +45,14 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
     if (holding) {
         WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
     }
-    insertAndRelease(hwnd, mp1);
+    insertAndRelease(hwnd, mp1, mp2);
     LONG inserted = 1;
     QMSG qmsg;
     while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_APPENDTEXT, PM_REMOVE)) {
-        insertAndRelease(hwnd, qmsg.mp1);
+        insertAndRelease(hwnd, qmsg.mp1, qmsg.mp2);
         ++inserted;
     }
+    putBackProvisionalLines(hwnd);
 
     if (holding) {
         WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(first), MPVOID());
@@ -66,6 +72,7 @@ void clearText(HWND hwnd)
 {
     LONG length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
     WinSendMsg(hwnd, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(length));
+    forgetProvisionalLines();
 }
 
 // The Clear on Restart switch is the item's check mark; without a menu it reads as off.
@@ -164,7 +171,7 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case UM_APPENDTEXT:
-        return appendText(hwnd, mp1);
+        return appendText(hwnd, mp1, mp2);
     case UM_RESTARTCHILD:
         return restartChildRunner(hwnd);
     case WM_COMMAND:

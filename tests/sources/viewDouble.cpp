@@ -37,12 +37,14 @@ bool ViewDouble::contains(const std::string &text) const
 
 bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs) { return ::pumpUntil(done, timeoutMs); }
 
-MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
+MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == UM_APPENDTEXT) {
         PSZ text = static_cast<PSZ>(mp1);
         ViewDouble *view = doubles.at(hwnd);
-        if (view->onText)
+        if (ULONGFROMMP(mp2) != 0)
+            view->unfinishedLines.push_back({ULONGFROMMP(mp2), text, view->received.size()});
+        else if (view->onText)
             view->onText(text);
         else
             view->received.emplace_back(text);
