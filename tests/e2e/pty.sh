@@ -18,6 +18,7 @@ case_progress_lines_on_a_terminal() {
 # at its line feed it stands as one ordinary line. The child goes on only once a state was seen.
 case_line_being_built_shows_before_its_line_feed() {
   local go=$E2E_WORK/go done=$E2E_WORK/done text
+  # shellcheck disable=SC2016 # $1 and $2 are the child shell's own
   start_strimble -pty -exec sh -c 'echo first; printf "step 1"; until [ -e "$1" ]; do sleep 0.05; done
     printf "\rstep 2"; until [ -e "$2" ]; do sleep 0.05; done; printf "\n\033[1Gspin\033[1Gdone\n"' \
     sh "$go" "$done"
