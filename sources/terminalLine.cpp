@@ -64,18 +64,24 @@ LONG cellEnd(const terminalLine &line, LONG at)
     return p < line.length ? characterEnd(line, p) : line.length;
 }
 
-// Sequences at the end of the line, behind its last character, take no column.
-bool holdsCharacter(const terminalLine &line, LONG at)
+// Where the character of the cell at `at` starts, behind its sequences; the length when the
+// sequences end the line.
+LONG characterStart(const terminalLine &line, LONG at)
 {
     while (at < line.length && line.text[at] == ESC)
         at = sequenceEnd(line, at);
-    return at < line.length;
+    return at;
 }
 
+// Sequences at the end of the line, behind its last character, take no column.
+bool holdsCharacter(const terminalLine &line, LONG at) { return characterStart(line, at) < line.length; }
+
+// The column of `at`: a cursor behind a sequence written just now stands on the character that
+// follows it, not past it.
 LONG cellsBefore(const terminalLine &line, LONG at)
 {
     LONG cells = 0;
-    for (LONG p = 0; p < at && holdsCharacter(line, p); p = cellEnd(line, p))
+    for (LONG p = 0; p < at && holdsCharacter(line, p) && characterStart(line, p) < at; p = cellEnd(line, p))
         ++cells;
     return cells;
 }

@@ -51,75 +51,78 @@ const std::string reset = "\x1b[0m";
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, TerminalLine,
-    testing::Values(LineCase{"ProgressByCarriageReturns", "10%\r50%\r100%\n", {"100%"}},
-                    LineCase{"ShorterTextOverwritesOnlyItsLength", "100%\r50%\n", {"50%%"}},
-                    LineCase{"CrLfIsOneLineEnd", "one\r\ntwo\r\n", {"one", "two"}},
-                    LineCase{"EmptyLineKeptForTheListenerToDrop", "\r\n", {""}},
-                    LineCase{"BackspaceGoesBackOne", "abc\bX\n", {"abX"}},
-                    LineCase{"BackspaceStopsAtTheStart", "a\b\b\bZ\n", {"Z"}},
-                    LineCase{"EraseToEnd", "abcdef\r\x1b[Kxy\n", {"xy"}},
-                    LineCase{"EraseToEndWithZero", "abcdef\rab\x1b[0K\n", {"ab"}},
-                    LineCase{"EraseToCursorLeavesBlanks", "abcdef\b\b\b\x1b[1K\n", {"    ef"}},
-                    LineCase{"EraseAllKeepsTheColumn", "abc\x1b[2K\rxy\n", {"xy "}},
-                    LineCase{"EraseAllThenCarriageReturn", "abc\r\x1b[2Kdone\n", {"done"}},
-                    LineCase{"ColouredRedrawKeepsOneSetOfSequences",
-                             green + "1%" + reset + "\r" + green + "50%" + reset + "\n",
-                             {green + "50%" + reset}},
-                    LineCase{"OtherSequencesStayInPlace",
-                             "ab\x1b[?25lc\x1b(Bd\x1b"
-                             "7e\x1b[1;5Cf\n",
-                             {"ab\x1b[?25lc\x1b(Bd\x1b"
-                              "7e\x1b[1;5Cf"}},
-                    LineCase{"SpinnerBackToColumnOne",
-                             "\xe2\xa0\x8b working\x1b[1G\x1b[0K\xe2\xa0\x99 done\n",
-                             {"\xe2\xa0\x99 done"}},
-                    LineCase{"ColumnCountsCharacters",
-                             "\xc3\xa9\xe2\x82\xac"
-                             "abc\x1b[3GX\n",
-                             {"\xc3\xa9\xe2\x82\xac"
-                              "Xbc"}},
-                    LineCase{"ColumnZeroIsColumnOne", "abc\x1b[0GX\n", {"Xbc"}},
-                    LineCase{"ColumnPastTheEndPadsWithBlanks", "ab\x1b[5GX\n", {"ab  X"}},
-                    LineCase{"BackStopsAtColumnOne", "abc\x1b[9DX\n", {"Xbc"}},
-                    LineCase{"BackWithoutCountGoesOne", "abc\x1b[DX\n", {"abX"}},
-                    LineCase{"BackCountsCharacters",
-                             "a\xe2\x82\xac"
-                             "bc\x1b[2DX\n",
-                             {"a\xe2\x82\xac"
-                              "Xc"}},
-                    LineCase{"ForwardOverText", "abcd\r\x1b[2CX\n", {"abXd"}},
-                    LineCase{"ForwardPastTheEndPadsWithBlanks", "ab\x1b[3CX\n", {"ab   X"}},
-                    LineCase{"TrailingSequenceTakesNoColumn", "ab" + reset + "\x1b[1DX\n", {"aX" + reset}},
-                    LineCase{"EraseToCursorBehindATrailingSequence", "ab" + reset + "\x1b[1K\n", {"  "}},
-                    LineCase{"SequencesTakeNoRoom", "\x1b[1mab\x1b[0m\rX\n", {"Xb\x1b[0m"}},
-                    LineCase{"OscWithBellOrStringTerminator",
-                             "\x1b]0;title\x07"
-                             "a\x1b]8;;http://x/\x1b\\b\n",
-                             {"\x1b]0;title\x07"
-                              "a\x1b]8;;http://x/\x1b\\b"}},
-                    LineCase{"Utf8OverwrittenWhole", "h\xc3\xa9llo\rHE\n", {"HEllo"}},
-                    LineCase{"Utf8Overwrites",
-                             "abc\r\xc3\xa9\n",
-                             {"\xc3\xa9"
-                              "bc"}},
-                    LineCase{"BackspaceOverUtf8", "\xe2\x82\xac\bx\n", {"x"}},
-                    LineCase{"LineFeedInsideASequenceActsAtOnce", "ab\x1b[3\n1mc\n", {"ab", "\x1b[31mc"}},
-                    LineCase{"EscapeRestartsASequence", "\x1b[12\x1b[31mx\n", {"\x1b[31mx"}},
-                    LineCase{"CancelDropsASequence",
-                             "a\x1b[3\x18"
-                             "b\n",
-                             {"ab"}},
-                    LineCase{"UnfinishedSequenceAtTheEndDropped", "ab\x1b[3", {"ab"}},
-                    LineCase{"OverlongSequenceDropped",
-                             "a\x1b]" + std::string(escapeLimit + 10, 'u') +
-                                 "\x07"
-                                 "b\n",
-                             {"ab"}},
-                    LineCase{"NulShownAsCaretAt", std::string("a\0b\n", 4), {"a^@b"}},
-                    LineCase{"PartialLastLine", "abc", {"abc"}}, LineCase{"FullLineCut", full + "y\n", {full, "y"}},
-                    LineCase{"FullLineCutWhenASequenceNoLongerFits",
-                             std::string(terminalLineLimit - 2, 'x') + green + "y\n",
-                             {std::string(terminalLineLimit - 2, 'x'), green + "y"}}),
+    testing::Values(
+        LineCase{"ProgressByCarriageReturns", "10%\r50%\r100%\n", {"100%"}},
+        LineCase{"ShorterTextOverwritesOnlyItsLength", "100%\r50%\n", {"50%%"}},
+        LineCase{"CrLfIsOneLineEnd", "one\r\ntwo\r\n", {"one", "two"}},
+        LineCase{"EmptyLineKeptForTheListenerToDrop", "\r\n", {""}},
+        LineCase{"BackspaceGoesBackOne", "abc\bX\n", {"abX"}},
+        LineCase{"BackspaceStopsAtTheStart", "a\b\b\bZ\n", {"Z"}}, LineCase{"EraseToEnd", "abcdef\r\x1b[Kxy\n", {"xy"}},
+        LineCase{"EraseToEndWithZero", "abcdef\rab\x1b[0K\n", {"ab"}},
+        LineCase{"EraseToCursorLeavesBlanks", "abcdef\b\b\b\x1b[1K\n", {"    ef"}},
+        LineCase{"EraseAllKeepsTheColumn", "abc\x1b[2K\rxy\n", {"xy "}},
+        LineCase{"EraseAllThenCarriageReturn", "abc\r\x1b[2Kdone\n", {"done"}},
+        LineCase{"ColouredRedrawKeepsOneSetOfSequences",
+                 green + "1%" + reset + "\r" + green + "50%" + reset + "\n",
+                 {green + "50%" + reset}},
+        LineCase{"OtherSequencesStayInPlace",
+                 "ab\x1b[?25lc\x1b(Bd\x1b"
+                 "7e\x1b[1;5Cf\n",
+                 {"ab\x1b[?25lc\x1b(Bd\x1b"
+                  "7e\x1b[1;5Cf"}},
+        LineCase{
+            "SpinnerBackToColumnOne", "\xe2\xa0\x8b working\x1b[1G\x1b[0K\xe2\xa0\x99 done\n", {"\xe2\xa0\x99 done"}},
+        LineCase{"ColumnCountsCharacters",
+                 "\xc3\xa9\xe2\x82\xac"
+                 "abc\x1b[3GX\n",
+                 {"\xc3\xa9\xe2\x82\xac"
+                  "Xbc"}},
+        LineCase{"ColumnZeroIsColumnOne", "abc\x1b[0GX\n", {"Xbc"}},
+        LineCase{"ColumnPastTheEndPadsWithBlanks", "ab\x1b[5GX\n", {"ab  X"}},
+        LineCase{"BackStopsAtColumnOne", "abc\x1b[9DX\n", {"Xbc"}},
+        LineCase{"BackWithoutCountGoesOne", "abc\x1b[DX\n", {"abX"}},
+        LineCase{"BackCountsCharacters",
+                 "a\xe2\x82\xac"
+                 "bc\x1b[2DX\n",
+                 {"a\xe2\x82\xac"
+                  "Xc"}},
+        LineCase{"ForwardOverText", "abcd\r\x1b[2CX\n", {"abXd"}},
+        LineCase{"ForwardPastTheEndPadsWithBlanks", "ab\x1b[3CX\n", {"ab   X"}},
+        LineCase{"MovesCountFromBehindASequenceJustWritten",
+                 "size:       MB\x1b[9D\x1b[1m42\x1b[0m\x1b[5Cdone\n",
+                 {"size:\x1b[1m42\x1b[0m     done"}},
+        LineCase{"EraseToCursorBehindASequenceJustWritten", "abcd\r\x1b[1Cx" + green + "\x1b[1K\n", {"   d"}},
+        LineCase{"TrailingSequenceTakesNoColumn", "ab" + reset + "\x1b[1DX\n", {"aX" + reset}},
+        LineCase{"EraseToCursorBehindATrailingSequence", "ab" + reset + "\x1b[1K\n", {"  "}},
+        LineCase{"SequencesTakeNoRoom", "\x1b[1mab\x1b[0m\rX\n", {"Xb\x1b[0m"}},
+        LineCase{"OscWithBellOrStringTerminator",
+                 "\x1b]0;title\x07"
+                 "a\x1b]8;;http://x/\x1b\\b\n",
+                 {"\x1b]0;title\x07"
+                  "a\x1b]8;;http://x/\x1b\\b"}},
+        LineCase{"Utf8OverwrittenWhole", "h\xc3\xa9llo\rHE\n", {"HEllo"}},
+        LineCase{"Utf8Overwrites",
+                 "abc\r\xc3\xa9\n",
+                 {"\xc3\xa9"
+                  "bc"}},
+        LineCase{"BackspaceOverUtf8", "\xe2\x82\xac\bx\n", {"x"}},
+        LineCase{"LineFeedInsideASequenceActsAtOnce", "ab\x1b[3\n1mc\n", {"ab", "\x1b[31mc"}},
+        LineCase{"EscapeRestartsASequence", "\x1b[12\x1b[31mx\n", {"\x1b[31mx"}},
+        LineCase{"CancelDropsASequence",
+                 "a\x1b[3\x18"
+                 "b\n",
+                 {"ab"}},
+        LineCase{"UnfinishedSequenceAtTheEndDropped", "ab\x1b[3", {"ab"}},
+        LineCase{"OverlongSequenceDropped",
+                 "a\x1b]" + std::string(escapeLimit + 10, 'u') +
+                     "\x07"
+                     "b\n",
+                 {"ab"}},
+        LineCase{"NulShownAsCaretAt", std::string("a\0b\n", 4), {"a^@b"}}, LineCase{"PartialLastLine", "abc", {"abc"}},
+        LineCase{"FullLineCut", full + "y\n", {full, "y"}},
+        LineCase{"FullLineCutWhenASequenceNoLongerFits",
+                 std::string(terminalLineLimit - 2, 'x') + green + "y\n",
+                 {std::string(terminalLineLimit - 2, 'x'), green + "y"}}),
     [](const testing::TestParamInfo<LineCase> &param) { return param.param.label; });
 
 // What a terminal shows of the line before its line feed, fed in one piece or a byte at a time.
