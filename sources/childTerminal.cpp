@@ -66,6 +66,12 @@ void setTerminalSize(LONG rows, LONG columns)
     }
 }
 
+LONG terminalColumns()
+{
+    const std::lock_guard lock(terminalsLock);
+    return viewColumns;
+}
+
 void followViewSize(HFILE master)
 {
     const std::lock_guard lock(terminalsLock);

@@ -12,6 +12,8 @@ PCSZ terminalEnvironment();
 // The text view's size in characters: set on every terminal followed now, and on every one
 // followed later.
 void setTerminalSize(LONG rows, LONG columns);
+// The width of the terminals, in characters.
+LONG terminalColumns();
 // From now until left, the terminal's window size is the view's. Leave it before closing it;
 // leaving a handle that was never followed does nothing.
 void followViewSize(HFILE master);

@@ -4,9 +4,9 @@
 #include "textBlocks.h"
 
 // False once the view is gone (the program is closing): nobody will ever take the message.
-static bool postWhenRoom(HWND hwndEdit, ULONG msg, MPARAM mp1)
+static bool postWhenRoom(HWND hwndEdit, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    while (!WinPostMsg(hwndEdit, msg, mp1, MPVOID())) {
+    while (!WinPostMsg(hwndEdit, msg, mp1, mp2)) {
         if (!WinIsWindow(NULLHANDLE, hwndEdit)) {
             return false;
         }
@@ -15,11 +15,11 @@ static bool postWhenRoom(HWND hwndEdit, ULONG msg, MPARAM mp1)
     return true;
 }
 
-void postUntilTaken(HWND hwndEdit, PSZ text)
+void postUntilTaken(HWND hwndEdit, PSZ text, ULONG unfinishedOf)
 {
-    if (!postWhenRoom(hwndEdit, UM_APPENDTEXT, MPFROMP(text))) {
+    if (!postWhenRoom(hwndEdit, UM_APPENDTEXT, MPFROMP(text), MPFROMLONG(static_cast<long>(unfinishedOf)))) {
         releaseText(text);
     }
 }
 
-void postRunBegins(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RUNBEGINS, MPVOID()); }
+void postRunBegins(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RUNBEGINS, MPVOID(), MPVOID()); }

@@ -43,8 +43,9 @@ void restartChild(void *param);     // param: winInfo *
 // Hands text (from allocateText) to the view. While the view's queue is full it posts again as soon
 // as the view has made room, and at the latest every millisecond: nothing is lost, and a reader
 // waiting here reads nothing more, which holds a writer that is faster than the view back. Once
-// the view is gone the text is released.
-void postUntilTaken(HWND hwndEdit, PSZ text);
+// the view is gone the text is released. A stream's number makes the text that stream's
+// unfinished line (see UM_APPENDTEXT).
+void postUntilTaken(HWND hwndEdit, PSZ text, ULONG unfinishedOf = 0);
 // Tells the view, in the same way and in the same order as the texts, that a child run begins.
 void postRunBegins(HWND hwndEdit);
 

@@ -5,6 +5,7 @@
 // line redrawn a thousand times in colour then holds one set of them, not a thousand.
 #include "sources/terminalLine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -63,10 +64,24 @@ LONG cellEnd(const terminalLine &line, LONG at)
     return p < line.length ? characterEnd(line, p) : line.length;
 }
 
+// Where the character of the cell at `at` starts, behind its sequences; the length when the
+// sequences end the line.
+LONG characterStart(const terminalLine &line, LONG at)
+{
+    while (at < line.length && line.text[at] == ESC)
+        at = sequenceEnd(line, at);
+    return at;
+}
+
+// Sequences at the end of the line, behind its last character, take no column.
+bool holdsCharacter(const terminalLine &line, LONG at) { return characterStart(line, at) < line.length; }
+
+// The column of `at`: a cursor behind a sequence written just now stands on the character that
+// follows it, not past it.
 LONG cellsBefore(const terminalLine &line, LONG at)
 {
     LONG cells = 0;
-    for (LONG p = 0; p < at; p = cellEnd(line, p))
+    for (LONG p = 0; p < at && holdsCharacter(line, p) && characterStart(line, p) < at; p = cellEnd(line, p))
         ++cells;
     return cells;
 }
@@ -124,14 +139,55 @@ void eraseInLine(terminalLine &line, char mode)
         line.length = line.cursor;
         return;
     }
-    if (mode == '1' && line.cursor < line.length)
+    if (mode == '1' && holdsCharacter(line, line.cursor))
         fillWithBlanks(line, column + 1, cellEnd(line, line.cursor));
     else
         fillWithBlanks(line, column, line.length);
     line.cursor = column;
 }
 
-// The sequence read is whole: an erase-in-line is done here, anything else stays in the text.
+// To a column counted in characters from 0. Past the end of the line the gap fills with
+// blanks, as a terminal shows the cells that the cursor passed over once text follows.
+void moveToColumn(terminalLine &line, LONG column, const Sink &sink)
+{
+    LONG at = 0;
+    LONG cells = 0;
+    for (; cells < column && holdsCharacter(line, at); ++cells)
+        at = cellEnd(line, at);
+    if (cells == column) {
+        line.cursor = at;
+        return;
+    }
+    const char blank = ' ';
+    line.cursor = line.length;
+    for (; cells < column; ++cells)
+        replace(line, line.cursor, line.cursor, &blank, 1, sink);
+}
+
+// The parameter of a control sequence with one decimal parameter or none (0), and no private
+// marker; -1 for any other sequence. A huge one counts as no more than a line holds.
+LONG parameterOf(const char *s, LONG n)
+{
+    if (n < 3 || s[1] != '[')
+        return -1;
+    LONG parameter = 0;
+    for (LONG i = 2; i < n - 1; ++i) {
+        if (!between(s[i], '0', '9'))
+            return -1;
+        parameter = std::min(parameter * 10 + (s[i] - '0'), terminalLineLimit);
+    }
+    return parameter;
+}
+
+// ESC [ n C and ESC [ n G stop at the terminal's last column, as its own cursor does: ESC [
+// 999 C is how a program reaches the right margin.
+LONG rightmost(const terminalLine &line, LONG column)
+{
+    return line.columns > 0 && column >= line.columns ? line.columns - 1 : column;
+}
+
+// The sequence read is whole: erasing in the line (ESC [ K) and moving along it (ESC [ n G to
+// a column, ESC [ n C forward, ESC [ n D back) are done here, anything else stays in the text.
 void finishSequence(terminalLine &line, const Sink &sink)
 {
     const char *s = line.escape;
@@ -139,8 +195,22 @@ void finishSequence(terminalLine &line, const Sink &sink)
     line.escapeState = ground;
     if (!line.escapeKept)
         return;
-    if (n >= 3 && s[1] == '[' && s[n - 1] == 'K' && (n == 3 || (n == 4 && between(s[2], '0', '2')))) {
+    const LONG parameter = parameterOf(s, n);
+    const char final = s[n - 1];
+    if (parameter >= 0 && final == 'K' && n <= 4 && parameter <= 2) {
         eraseInLine(line, n == 3 ? '0' : s[2]);
+        return;
+    }
+    const LONG count = std::max<LONG>(parameter, 1); // a count of 0 moves by one, as in a terminal
+    if (parameter >= 0 && final == 'G') {
+        moveToColumn(line, rightmost(line, count - 1), sink);
+        return;
+    }
+    if (parameter >= 0 && (final == 'C' || final == 'D')) {
+        const LONG column = cellsBefore(line, line.cursor);
+        moveToColumn(
+            line, final == 'D' ? std::max<LONG>(column - count, 0) : std::max(column, rightmost(line, column + count)),
+            sink);
         return;
     }
     replace(line, line.cursor, line.cursor, s, n, sink);
@@ -259,6 +329,7 @@ void sequenceByte(terminalLine &line, char c, const Sink &sink)
 
 void clearTerminalLine(terminalLine &line)
 {
+    line.columns = 0;
     line.length = 0;
     line.cursor = 0;
     line.escapeState = ground;

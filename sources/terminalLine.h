@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A line built the way a terminal builds it from what a program writes: a carriage return goes
 // back to the start of the line and what follows overwrites it, a backspace goes back one
-// character, erase-in-line (ESC [ K, 1 K, 2 K) clears, and the line is done at its line feed.
-// Every other escape sequence stays in the text, in its place, taking no room on the line.
+// character, erase-in-line (ESC [ K, 1 K, 2 K) clears, ESC [ n G, n C and n D move the cursor to
+// a column, forward and back, and the line is done at its line feed. Every other escape
+// sequence stays in the text, in its place, taking no room on the line. Until its line feed,
+// text[0, length) is the line as a terminal shows it now.
 #pragma once
 
 #include "os2def.h"
@@ -14,6 +16,7 @@ constexpr LONG escapeLimit = 4096;        // a longer sequence is dropped whole
 using terminalLineDone = void (*)(void *receiver, char *text, LONG length);
 
 struct terminalLine {
+    LONG columns; // the terminal's width, which the cursor never passes moving right; 0: none
     char text[terminalLineLimit + 2];
     LONG length;     // bytes of the line
     LONG cursor;     // where the next character goes: a character's start, or length
@@ -23,6 +26,7 @@ struct terminalLine {
     char escape[escapeLimit]; // the sequence read so far
 };
 
+// Empties the line and forgets the width.
 void clearTerminalLine(terminalLine &line);
 // Hands every line that is done to the receiver: at its line feed, or when it is full.
 void buildTerminalLines(terminalLine &line, const char *bytes, ULONG count, terminalLineDone done, void *receiver);

@@ -41,7 +41,10 @@ extern PSZ infoText;
 
 // User messages of the text view.
 constexpr ULONG UM_RESTARTCHILD = WM_USER + 1; // 0x1001
-constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 text from allocateText, owned by the view
+// 0x1002: mp1 text from allocateText, owned by the view. mp2 0: lines to append. Otherwise the
+// number of a child's stream on a pseudo-terminal, and the text is the line it is building, to
+// show as the last line in place of that stream's previous one; an empty text takes it away.
+constexpr ULONG UM_APPENDTEXT = WM_USER + 2;
 // 0x1003: a child run begins, behind the last words of the run before it: the view clears
 // itself now when Clear on Restart is on. It keeps its place among the texts around it.
 constexpr ULONG UM_RUNBEGINS = WM_USER + 3;

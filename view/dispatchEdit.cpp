@@ -9,6 +9,7 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 #include "view/dispatchFind.h"
+#include "view/provisionalLines.h"
 
 namespace {
 
@@ -18,8 +19,11 @@ LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOI
 }
 
 // The string came from allocateText and is the view's from the post on.
-void insertAndRelease(HWND hwnd, MPARAM text)
+void insertAndRelease(HWND hwnd, MPARAM text, MPARAM stream)
 {
+    if (takeProvisionalLine(text, stream)) {
+        return;
+    }
     WinSendMsg(hwnd, MLM_INSERT, text, MPVOID());
     releaseText(static_cast<char *>(PVOIDFROMMP(text)));
 }
@@ -28,6 +32,7 @@ void clearText(HWND hwnd)
 {
     LONG length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
     WinSendMsg(hwnd, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(length));
+    forgetProvisionalLines();
 }
 
 // The Clear on Restart switch is the item's check mark; without a menu it reads as off.
@@ -55,9 +60,10 @@ MRESULT beginRun(HWND hwnd)
 // place and first visible line come back after the batch. Otherwise the text control's own
 // response stands: it keeps the newest line on the last row (text that fits from its first
 // line) unless the user has scrolled away from the end, and paints once a frame at most.
-MRESULT appendText(HWND hwnd, MPARAM mp1)
+MRESULT appendText(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     WinSendMsg(hwnd, MLM_DISABLEREFRESH, MPVOID(), MPVOID());
+    liftProvisionalLines(hwnd);
     IPT end = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
     IPT maxSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL));
     IPT minSel = sendForLong(hwnd, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL));
@@ -67,7 +73,7 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
     if (holding) {
         WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
     }
-    insertAndRelease(hwnd, mp1);
+    insertAndRelease(hwnd, mp1, mp2);
     LONG inserted = 1;
     QMSG qmsg;
     // The start of a run ends the batch: the texts queued behind it belong to the new run and
@@ -78,9 +84,10 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
             runBegins = true;
             break;
         }
-        insertAndRelease(hwnd, qmsg.mp1);
+        insertAndRelease(hwnd, qmsg.mp1, qmsg.mp2);
         ++inserted;
     }
+    putBackProvisionalLines(hwnd);
 
     if (holding) {
         WinSendMsg(hwnd, MLM_SETFIRSTCHAR, MPFROMLONG(first), MPVOID());
@@ -173,7 +180,7 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case UM_APPENDTEXT:
-        return appendText(hwnd, mp1);
+        return appendText(hwnd, mp1, mp2);
     case UM_RESTARTCHILD:
         return restartChildRunner(hwnd);
     case UM_RUNBEGINS:

@@ -14,6 +14,29 @@ case_progress_lines_on_a_terminal() {
   grep -qx "whole" <<<"$text" || fail "the erased line is not 'whole': $text"
 }
 
+# The line being built shows before its line feed, as the last line, and is replaced in place;
+# at its line feed it stands as one ordinary line. The child goes on only once a state was seen.
+case_line_being_built_shows_before_its_line_feed() {
+  local go=$E2E_WORK/go done=$E2E_WORK/done text
+  # shellcheck disable=SC2016 # $1 and $2 are the child shell's own
+  start_strimble -pty -exec sh -c 'echo first; printf "step 1"; until [ -e "$1" ]; do sleep 0.05; done
+    printf "\rstep 2"; until [ -e "$2" ]; do sleep 0.05; done; printf "\n\033[1Gspin\033[1Gdone\n"' \
+    sh "$go" "$done"
+  wait_text "step 1"
+  : >"$go"
+  wait_text "step 2"
+  text=$(read_text)
+  grep -q "step 1" <<<"$text" && fail "step 1 is still shown beside step 2: $text"
+  [ "$(tail -n1 <<<"$text")" = "step 2" ] || fail "step 2 is not the last line: $text"
+  : >"$done"
+  wait_text "--child Process <stderr> closed"
+  text=$(read_text)
+  [ "$(grep -cx "step 2" <<<"$text")" = 1 ] || fail "step 2 is not one line: $text"
+  grep -qx "done" <<<"$text" || fail "the spinner's line is not 'done': $text"
+  # The other stream's closing notice may come at any place.
+  [ "$(grep -v '^--' <<<"$text" | head -n2)" = $'first\nstep 2' ] || fail "the lines are not in their order: $text"
+}
+
 # The rows and columns that stty reads, at the start and after every resize.
 size_line() {
   read_text | grep -E '^[0-9]+ [0-9]+$' | tail -n1

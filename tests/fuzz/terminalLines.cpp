@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Terminal line building: any bytes, cut into reads at places the input itself chooses, give
 // lines that fit the limit, hold no line end, carriage return, backspace or NUL, and hold
-// escape sequences only whole. Where the bytes hold no control that moves the cursor or
-// starts a sequence, the lines are exactly those a line feed cuts.
+// escape sequences only whole; so does the line being built, after every read. Where the
+// bytes hold no control that moves the cursor or starts a sequence, the lines are exactly
+// those a line feed cuts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,14 @@
 #include "tests/fuzz/support/require.h"
 
 namespace {
+
+// What a line holds, finished or still being built (and shown so).
+void requireShowable(const std::string &text)
+{
+    require(text.find_first_of(std::string("\n\r\b\0", 4)) == std::string::npos, "no control that acts");
+    for (std::size_t p = text.find('\x1b'); p != std::string::npos; p = text.find('\x1b', p + 1))
+        require(p + 1 < text.size(), "no sequence cut short at the end");
+}
 
 void keep(void *receiver, char *text, LONG length)
 {
@@ -64,21 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     auto line = std::make_unique<terminalLine>();
     clearTerminalLine(*line);
+    line->columns = (data[0] & 0x40) ? 40 : 0; // a terminal's width, or none
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < bytes.size(); at += readSize) {
         const std::size_t count = std::min(readSize, bytes.size() - at);
         buildTerminalLines(*line, bytes.data() + at, static_cast<ULONG>(count), keep, &lines);
+        require(line->cursor >= 0 && line->cursor <= line->length && line->length < terminalLineLimit,
+                "the line being built fits, with the cursor in it");
+        requireShowable(std::string(line->text, static_cast<std::size_t>(line->length)));
     }
     endTerminalLine(*line, keep, &lines);
 
     bool plain = true;
     for (char c : bytes)
         plain = plain && !movesTheCursor(c);
-    for (const std::string &text : lines) {
-        require(text.find_first_of(std::string("\n\r\b\0", 4)) == std::string::npos, "no control that acts");
-        for (std::size_t p = text.find('\x1b'); p != std::string::npos; p = text.find('\x1b', p + 1))
-            require(p + 1 < text.size(), "no sequence cut short at the end");
-    }
+    for (const std::string &text : lines)
+        requireShowable(text);
     if (plain)
         require(lines == cutAtLineFeeds(bytes), "plain text is cut at line feeds only");
     return 0;

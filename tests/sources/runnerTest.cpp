@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -282,6 +284,47 @@ TEST(PtyRunner, UnflushedLinesArriveWhileTheChildRuns)
     const bool shown = view.pumpUntil([&] { return view.contains("one\n"); }, 60000);
     killAndWait(view, runner);
     EXPECT_TRUE(shown) << testing::PrintToString(view.lines());
+}
+
+// The line being built shows as it changes, in the stream's colours, before its line feed;
+// at the line feed it goes away just before it comes as a finished line. The child goes on
+// only when the test has seen each state.
+TEST(PtyRunner, LineBeingBuiltShowsBeforeItsLineFeed)
+{
+    ViewDouble view;
+    OnTerminals terminals;
+    char folder[] = "/tmp/strimble-unfinished-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string seen1 = std::string(folder) + "/1";
+    const std::string seen2 = std::string(folder) + "/2";
+    ChildCommand command({"sh", "-c",
+                          "printf '\\033[31mred\\nstep 1\\033[0m'; until [ -e \"$1\" ]; do sleep 0.01; done\n"
+                          "printf '\\rstep 2'; until [ -e \"$2\" ]; do sleep 0.01; done; printf '\\nafter\\n'",
+                          "sh", seen1, seen2});
+    const auto shows = [&](const std::string &text) {
+        return view.pumpUntil([&] { return !view.unfinished().empty() && view.unfinished().back().text == text; });
+    };
+    TID runner = beginThread(restartChild, 65536, view.pwi());
+    const bool first = shows("\x1b[31mstep 1\x1b[0m\n");
+    std::fclose(std::fopen(seen1.c_str(), "w"));
+    const bool second = first && shows("\x1b[31mstep 2\x1b[0m\n");
+    EXPECT_FALSE(view.contains("\x1b[31mstep 2\x1b[0m\n")) << "finished before its line feed";
+    std::fclose(std::fopen(seen2.c_str(), "w"));
+    EXPECT_TRUE(view.pumpUntil([&] { return view.contains("--ChildProcess returned 0\n"); }));
+    DosWaitThread(&runner, DCWW_WAIT);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(first && second) << testing::PrintToString(view.lines());
+
+    const std::vector<std::string> &texts = view.lines();
+    const auto finished = std::find(texts.begin(), texts.end(), "\x1b[31mstep 2\x1b[0m\n");
+    ASSERT_NE(finished, texts.end()) << testing::PrintToString(texts);
+    EXPECT_EQ(*std::next(finished), "after\n") << "the stream's colours are those of its finished lines";
+    const auto &unfinished = view.unfinished();
+    ASSERT_EQ(unfinished.size(), 3u);
+    EXPECT_EQ(unfinished.back().text, "");
+    EXPECT_EQ(unfinished.back().after, static_cast<size_t>(finished - texts.begin())) << "taken away just before";
+    for (const ViewDouble::Unfinished &line : unfinished)
+        EXPECT_EQ(line.stream, unfinished.front().stream);
 }
 
 // A resize reaches the running child as SIGWINCH with the new size.

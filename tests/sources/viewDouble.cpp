@@ -37,12 +37,16 @@ bool ViewDouble::contains(const std::string &line) const
 
 bool ViewDouble::pumpUntil(const std::function<bool()> &done, int timeoutMs) { return ::pumpUntil(done, timeoutMs); }
 
-MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
+MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == UM_APPENDTEXT) {
         const std::string text = static_cast<PSZ>(mp1);
         releaseText(static_cast<PSZ>(mp1));
         ViewDouble *view = doubles.at(hwnd);
+        if (ULONGFROMMP(mp2) != 0) {
+            view->unfinishedLines.push_back({ULONGFROMMP(mp2), text, view->receivedLines.size()});
+            return MRFROMLONG(0);
+        }
         for (size_t start = 0; start < text.size();) {
             const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
             if (view->onLine)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A window that stands in for the text view: it keeps every text handed to it.
+// A window that stands in for the text view: it keeps every text handed to it, and the
+// unfinished lines of children on pseudo-terminals apart from them.
 #pragma once
 
 #include <functional>
@@ -26,11 +27,21 @@ public:
     // Called for every line on the main thread instead of keeping it, when set.
     std::function<void(const std::string &)> onLine;
 
+    // A stream's unfinished line as the view got it (an empty text takes it away), with the
+    // number of lines kept before it.
+    struct Unfinished {
+        ULONG stream;
+        std::string text;
+        size_t after;
+    };
+    const std::vector<Unfinished> &unfinished() const { return unfinishedLines; }
+
 private:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     winInfo record{};
     std::vector<std::string> received;
     std::vector<std::string> receivedLines;
+    std::vector<Unfinished> unfinishedLines;
 };
 
 // Runs start(arg) on a thread of the runtime and pumps until it has ended.
