@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "escapeSequences.h"
 #include "runtime.h"
 #include "tests/support/windowTestSupport.h"
 #include "textBlocks.h"
@@ -47,12 +48,17 @@ MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             view->unfinishedLines.push_back({ULONGFROMMP(mp2), text, view->receivedLines.size()});
             return MRFROMLONG(0);
         }
+        // Each line as it would have come alone: the view starts every text plain, so a line
+        // inside a text gets the colours that the lines before it in that text left set.
+        textview::TextStyle carried;
         for (size_t start = 0; start < text.size();) {
             const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+            const std::string line = textview::restoringSgr(carried) + text.substr(start, end - start);
+            carried = textview::styleAfter(carried, line);
             if (view->onLine)
-                view->onLine(text.substr(start, end - start));
+                view->onLine(line);
             else
-                view->receivedLines.push_back(text.substr(start, end - start));
+                view->receivedLines.push_back(line);
             start = end;
         }
         if (!view->onLine)

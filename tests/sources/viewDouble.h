@@ -19,7 +19,8 @@ public:
 
     winInfo *pwi() { return &record; }
     const std::vector<std::string> &texts() const { return received; }
-    // The texts taken apart into their lines, each with its line feed.
+    // The texts taken apart into their lines, each with its line feed, and in front of it the
+    // colours that the lines before it in its text left set: as the line would have come alone.
     const std::vector<std::string> &lines() const { return receivedLines; }
     bool contains(const std::string &line) const;
     // Pumps the main queue until done() holds; false after the (generous) time-out.
