@@ -228,6 +228,9 @@ constexpr ULONG MLM_ENABLEREFRESH = 0x01BB;
 constexpr ULONG MLM_QUERYFONT = 0x01BC;
 constexpr ULONG MLM_SEARCH = 0x01BD;
 constexpr ULONG MLM_QUERYTEXT = 0x01BE; // mp1: IPT start, mp2: LONG count, result: heap text (delete[])
+// This layer's own: the character cells of the font as drawn that fit the text area whole,
+// result MRFROM2SHORT(columns, rows). Text is shown without a margin.
+constexpr ULONG MLM_QUERYCELLS = 0x01BF;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;
