@@ -60,6 +60,13 @@ HAB WinInitialize(ULONG flOptions);
 // (XWayland in a Wayland session) and says once on standard error when there is none.
 void WinPreferPlacement();
 BOOL WinTerminate(HAB hab);
+// This layer's own: the colours of every window, set on the main thread before its windows are
+// shown. SCHEME_DESKTOP is the light palette until the desktop's settings portal, asked once the
+// message loop runs, tells that the user prefers dark; SCHEME_DARK is the dark palette at once.
+// The sixteen colours that programs name by number are drawn lighter on dark.
+constexpr ULONG SCHEME_DESKTOP = 0;
+constexpr ULONG SCHEME_DARK = 1;
+BOOL WinSetColourScheme(HAB hab, ULONG scheme);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
