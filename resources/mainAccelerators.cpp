@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The frame's keyboard accelerators. Letters are kept as lower-case character codes, also in
-// the entries that require Shift.
+// the entries that require Shift. Ctrl+Shift+C has none: it is a terminal user's copy, which
+// the text control makes.
 #include <iterator>
 
 #include "pmwin.h"
@@ -13,11 +14,9 @@ constexpr USHORT ctrl = AF_CHAR | AF_CONTROL;
 constexpr USHORT ctrlShift = AF_CHAR | AF_CONTROL | AF_SHIFT;
 
 const ACCEL entries[] = {
-    {ctrl, 'r', IDM_RESTARTCHILD},    {ctrlShift, 'r', IDM_RESTARTCHILD},
-    {ctrl, 'c', IDM_CLEAR},           {ctrlShift, 'c', IDM_CLEAR},
-    {ctrl, 'f', IDM_SEARCH},          {ctrlShift, 'f', IDM_SEARCH},
-    {ctrl, 's', IDM_SEARCH},          {ctrlShift, 's', IDM_SEARCH},
-    {AF_VIRTUALKEY, VK_F3, IDM_EXIT}, {AF_VIRTUALKEY | AF_ALT, VK_F4, IDM_EXIT},
+    {ctrl, 'r', IDM_RESTARTCHILD}, {ctrlShift, 'r', IDM_RESTARTCHILD}, {ctrl, 'c', IDM_CLEAR},
+    {ctrl, 'f', IDM_SEARCH},       {ctrlShift, 'f', IDM_SEARCH},       {ctrl, 's', IDM_SEARCH},
+    {ctrlShift, 's', IDM_SEARCH},  {AF_VIRTUALKEY, VK_F3, IDM_EXIT},   {AF_VIRTUALKEY | AF_ALT, VK_F4, IDM_EXIT},
 };
 
 } // namespace

@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
     }
 
     dbgPreParseArgs(argc, argv, &wi);
+    WinSetColourScheme(hab, wi.colourScheme);
 
     hwndFrame = createMainWindow(&wi);
     if (hwndFrame == NULLHANDLE) {

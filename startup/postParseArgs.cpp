@@ -25,7 +25,7 @@ const OptionForms options[] = {
     {Option::font, true, {"-f", "-font"}},
     {Option::noMenu, false, {"-nomenu", "-nom"}},
     {Option::noTitle, false, {"-notitle", "-not"}},
-    {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov"}},
+    {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov", "-dark"}},
     {Option::tail, true, {"-tail"}},
     {Option::pty, false, {"-pty"}},
     {Option::exec, true, {"-exec", "-e"}},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The first command-line pass: what must be known before the frame and its view exist.
+// The first command-line pass: what must be known before the frame and its view exist (their
+// scroll bars, stacking and colours).
 #include <cstring>
 
 #include "startup/commandLine.h"
@@ -20,6 +21,8 @@ void dbgPreParseArgs(LONG argc, char *argv[], winInfo *pwi)
         } else if (isEither(argv[i], "-behind", "-be")) {
             pwi->zorder = SWP_ZORDER | SWP_DEACTIVATE;
             pwi->hwndBehind = HWND_BOTTOM;
+        } else if (std::strcmp(argv[i], "-dark") == 0) {
+            pwi->colourScheme = SCHEME_DARK;
         }
     }
 }

@@ -19,6 +19,7 @@ winInfo wi = {
     MLS_VSCROLL | MLS_HSCROLL, // mleScrollFlags
     SWP_ZORDER | SWP_ACTIVATE, // zorder
     HWND_TOP,                  // hwndBehind
+    SCHEME_DESKTOP,            // colourScheme
     4,                         // flushLines
 };
 

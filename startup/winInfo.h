@@ -22,6 +22,7 @@ struct winInfo {
     ULONG mleScrollFlags; // MLS_VSCROLL | MLS_HSCROLL unless the command line drops one
     ULONG zorder;         // z-order flags of the final placement
     HWND hwndBehind;      // HWND_TOP, or HWND_BOTTOM with -behind
+    ULONG colourScheme;   // SCHEME_DESKTOP, or SCHEME_DARK with -dark
     LONG flushLines;      // whole text lines that fit in the view
 };
 

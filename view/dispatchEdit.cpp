@@ -111,7 +111,8 @@ MRESULT restartChildRunner(HWND hwnd)
 }
 
 // A font without a line height leaves the count as it was, rather than dividing by zero. A
-// child on pseudo-terminals (-pty) sees the view's size in characters as its window size.
+// child on pseudo-terminals (-pty) sees the character cells that fit the text area as its
+// window size.
 void countLines(HWND hwnd)
 {
     FATTRS fattrs{};
@@ -121,9 +122,8 @@ void countLines(HWND hwnd)
     WinQueryWindowRect(hwnd, &rectl);
     if (fattrs.lMaxBaselineExt != 0) {
         wi.flushLines = rectl.yTop / fattrs.lMaxBaselineExt;
-        if (fattrs.lAveCharWidth != 0) {
-            setTerminalSize(wi.flushLines, rectl.xRight / fattrs.lAveCharWidth);
-        }
+        MRESULT cells = WinSendMsg(hwnd, MLM_QUERYCELLS, MPVOID(), MPVOID());
+        setTerminalSize(SHORT2FROMMR(cells), SHORT1FROMMR(cells));
     }
 }
 

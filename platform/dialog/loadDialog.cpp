@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ QWidget *topLevelWidgetOf(HWND hwnd)
 {
     const QWidget *widget = windowing::widgetOf(hwnd);
     return widget ? widget->window() : nullptr;
+}
+
+// A dialog with a shown owner opens centred over the owner's window, inside its screen, where
+// the user is looking; without one, at its template's place on the desktop.
+QRect placeOver(const QWidget *owner, QRect place)
+{
+    if (!owner || !owner->isVisible())
+        return place;
+    place.moveCenter(owner->frameGeometry().center());
+    const QRect screen = owner->screen()->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() - place.width())));
+    place.moveTop(std::clamp(place.top(), screen.top(), std::max(screen.top(), screen.bottom() - place.height())));
+    return place;
 }
 
 HWND failLoad(const std::string &reason)
@@ -38,12 +52,13 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
 
     const DLGITEM_TEMPLATE &frame = dialogTemplate->frame;
     // Owned by the owner's top-level window, the dialog stays above it and goes with it.
-    auto *dialog = new windowing::DialogWindow(topLevelWidgetOf(hwndOwner), frame.createFlags);
+    QWidget *owner = topLevelWidgetOf(hwndOwner);
+    auto *dialog = new windowing::DialogWindow(owner, frame.createFlags);
     dialog->setWindowTitle(QString::fromUtf8(frame.text ? frame.text : ""));
     const windowing::DialogUnits units(dialog->fontMetrics());
     const QSize size = units.size(frame);
     const int desktopHeight = QGuiApplication::primaryScreen()->geometry().height();
-    dialog->setGeometry(units.rect(frame, desktopHeight));
+    dialog->setGeometry(placeOver(owner, units.rect(frame, desktopHeight)));
     if (!(frame.createFlags & FCF_SIZEBORDER))
         dialog->setFixedSize(size);
 

@@ -71,3 +71,5 @@ inline MRESULT MRFROMP(const void *p) { return const_cast<void *>(p); }
 inline LONG LONGFROMMR(MRESULT mr) { return static_cast<LONG>(reinterpret_cast<std::intptr_t>(mr)); }
 inline ULONG ULONGFROMMR(MRESULT mr) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mr)); }
 inline USHORT SHORT1FROMMR(MRESULT mr) { return static_cast<USHORT>(ULONGFROMMR(mr) & 0xFFFF); }
+inline USHORT SHORT2FROMMR(MRESULT mr) { return static_cast<USHORT>(ULONGFROMMR(mr) >> 16); }
+inline MRESULT MRFROM2SHORT(unsigned low, unsigned high) { return MPFROM2SHORT(low, high); }

@@ -60,6 +60,13 @@ HAB WinInitialize(ULONG flOptions);
 // (XWayland in a Wayland session) and says once on standard error when there is none.
 void WinPreferPlacement();
 BOOL WinTerminate(HAB hab);
+// This layer's own: the colours of every window, set on the main thread before its windows are
+// shown. SCHEME_DESKTOP is the light palette until the desktop's settings portal, asked once the
+// message loop runs, tells that the user prefers dark; SCHEME_DARK is the dark palette at once.
+// The sixteen colours that programs name by number are drawn lighter on dark.
+constexpr ULONG SCHEME_DESKTOP = 0;
+constexpr ULONG SCHEME_DARK = 1;
+BOOL WinSetColourScheme(HAB hab, ULONG scheme);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
 BOOL WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
@@ -228,6 +235,9 @@ constexpr ULONG MLM_ENABLEREFRESH = 0x01BB;
 constexpr ULONG MLM_QUERYFONT = 0x01BC;
 constexpr ULONG MLM_SEARCH = 0x01BD;
 constexpr ULONG MLM_QUERYTEXT = 0x01BE; // mp1: IPT start, mp2: LONG count, result: heap text (delete[])
+// This layer's own: the character cells of the font as drawn that fit the text area whole,
+// result MRFROM2SHORT(columns, rows). Text is shown without a margin.
+constexpr ULONG MLM_QUERYCELLS = 0x01BF;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;

@@ -14,11 +14,17 @@ constexpr std::array<QRgb, 16> basic = {
     0x7a7a7a, 0xe8483d, 0x38a02b, 0xad8c00, 0x5b86f0, 0xc45bd9, 0x18a0a8, 0x9c9c9c,
 };
 
+// As text on a dark background, lighter forms of the sixteen, as terminals draw them there.
+constexpr std::array<QRgb, 16> onDark = {
+    0x8c8c8c, 0xff6e67, 0x5fd35a, 0xe0c040, 0x7aa2ff, 0xe281f5, 0x3fcdd5, 0xc8c8c8,
+    0xa6a6a6, 0xff9690, 0x86e681, 0xffe070, 0x9dbcff, 0xf0a6ff, 0x76e4ea, 0xf0f0f0,
+};
+
 // The usual 6x6x6 cube and 24 greys behind the sixteen.
-QColor indexedColour(std::uint32_t index)
+QColor indexedColour(std::uint32_t index, bool textOnDark)
 {
     if (index < 16)
-        return QColor::fromRgb(basic[index]);
+        return QColor::fromRgb(textOnDark ? onDark[index] : basic[index]);
     if (index < 232) {
         const auto level = [](std::uint32_t step) { return step == 0 ? 0 : static_cast<int>(55 + 40 * step); };
         const std::uint32_t cube = index - 16;
@@ -30,11 +36,11 @@ QColor indexedColour(std::uint32_t index)
 
 } // namespace
 
-QColor colourOf(const Colour &colour)
+QColor colourOf(const Colour &colour, bool textOnDark)
 {
     switch (colour.kind) {
     case Colour::indexed:
-        return indexedColour(colour.value & 0xff);
+        return indexedColour(colour.value & 0xff, textOnDark);
     case Colour::rgb:
         return QColor::fromRgb(colour.value);
     default:

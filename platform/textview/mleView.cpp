@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -34,6 +35,9 @@ constexpr std::size_t layoutsKept = 128;
 constexpr qreal unbounded = 1e300;
 constexpr int autoScrollMs = 50;
 constexpr qint64 frameMs = 16;
+// Zooming keeps the text between a size still readable and one that leaves some lines in sight.
+constexpr qreal smallestPoints = 5;
+constexpr qreal largestPoints = 72;
 
 // The primary selection hands out the selected text only when another program asks for it,
 // so that selecting a huge text costs nothing until it is pasted.
@@ -213,6 +217,7 @@ MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset s
         ensureCursorVisible();
         moveClearOfDialogs(found);
         refresh();
+        publishSelection();
     }
     return found;
 }
@@ -253,6 +258,15 @@ int MleView::wholeVisibleLines() const
     return visibleLines_;
 }
 
+QSize MleView::wholeVisibleCells()
+{
+    // A line is laid out from the advances of its characters alone (no kerning), so this many
+    // of them fill the area; the tolerance keeps an exact fit from rounding down.
+    const qreal advance = widths_.advance(U'M');
+    const int columns = advance > 0 ? static_cast<int>(viewport()->width() / advance + 1e-6) : 0;
+    return {columns, viewport()->height() / measures().lineSpacing};
+}
+
 void MleView::selectAll()
 {
     anchor_ = 0;
@@ -286,8 +300,28 @@ void MleView::publishSelection()
 
 // ---- Layout and scrolling -------------------------------------------------------------------
 
+void MleView::zoom(int steps)
+{
+    QFont zoomed = givenFont_;
+    if (steps != 0) {
+        windowing::awaitFontConfiguration();
+        const qreal now = std::round(QFontInfo(font()).pointSizeF());
+        zoomed.setPointSizeF(std::clamp(now + steps, smallestPoints, largestPoints));
+    }
+    if (zoomed == font())
+        return;
+    zooming_ = true;
+    setFont(zoomed);
+    zooming_ = false;
+    // As after a font set from outside, so that the owner counts what fits anew.
+    if (hwnd_)
+        WinSendMsg(hwnd_, WM_PRESPARAMCHANGED, MPFROMLONG(PP_FONTNAMESIZE), MPVOID());
+}
+
 void MleView::fontChanged()
 {
+    if (!zooming_)
+        givenFont_ = font();
     widths_.setFont(font());
     shapingFont_ = shapingFont(widths_.font());
     layouts_.clear();
@@ -752,10 +786,16 @@ void MleView::keyPressEvent(QKeyEvent *e)
         return;
     }
     const bool control = e->modifiers() & Qt::ControlModifier;
-    if ((control && e->key() == Qt::Key_Insert) || e->matches(QKeySequence::Copy)) {
+    // Ctrl+Shift+C is a terminal user's copy.
+    const bool terminalCopy = e->key() == Qt::Key_C &&
+                              (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                                                 Qt::MetaModifier)) == (Qt::ControlModifier | Qt::ShiftModifier);
+    if ((control && e->key() == Qt::Key_Insert) || e->matches(QKeySequence::Copy) || terminalCopy) {
         copyToClipboard();
         return;
     }
+    if (control && zoomKey(e))
+        return;
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const Line line = model_.lineFromOffset(cursor_);
     const int page = wholeVisibleLines();
@@ -800,10 +840,55 @@ void MleView::keyPressEvent(QKeyEvent *e)
     e->accept();
 }
 
+// Ctrl with plus (or equals, plus's key without Shift), minus, or 0.
+bool MleView::zoomKey(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        zoom(1);
+        return true;
+    case Qt::Key_Minus:
+        zoom(-1);
+        return true;
+    case Qt::Key_0:
+        zoom(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Qt reports the second press of a double click as the double click itself: a press soon after
+// it, where it was, is the third.
+bool MleView::thirdClick(const QMouseEvent *e) const
+{
+    return doubleClick_ &&
+           e->timestamp() - doubleClick_->first < static_cast<quint64>(QApplication::doubleClickInterval()) &&
+           (e->position().toPoint() - doubleClick_->second).manhattanLength() <= QApplication::startDragDistance();
+}
+
+// The line with its line feed, as a line is copied.
+void MleView::selectLine(Offset offset)
+{
+    const Line line = model_.lineFromOffset(offset);
+    anchor_ = model_.offsetOfLine(line);
+    cursor_ = line + 1 < model_.lineCount() ? model_.offsetOfLine(line + 1) : model_.lineEnd(line);
+    goalX_ = -1;
+    refresh();
+    publishSelection();
+}
+
 void MleView::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    const bool third = thirdClick(e);
+    doubleClick_.reset();
+    if (third) {
+        selectLine(offsetAt(e->position().toPoint()));
+        return;
+    }
     const Offset at = offsetAt(e->position().toPoint());
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     cursor_ = at;
@@ -845,6 +930,7 @@ void MleView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    doubleClick_.emplace(e->timestamp(), e->position().toPoint());
     const auto [start, end] = wordAround(offsetAt(e->position().toPoint()));
     anchor_ = start;
     cursor_ = end;
@@ -880,12 +966,15 @@ void MleView::timerEvent(QTimerEvent *e)
 void MleView::wheelEvent(QWheelEvent *e)
 {
     const QPoint delta = e->angleDelta();
-    const bool sideways = delta.x() != 0 || (e->modifiers() & Qt::ShiftModifier);
+    const bool zooming = e->modifiers() & Qt::ControlModifier;
+    const bool sideways = !zooming && (delta.x() != 0 || (e->modifiers() & Qt::ShiftModifier));
     wheelRemainder_ += sideways ? (delta.x() ? delta.x() : delta.y()) : delta.y();
     const int notches = wheelRemainder_ / 120;
     wheelRemainder_ %= 120;
     if (notches != 0) {
-        if (sideways)
+        if (zooming)
+            zoom(notches);
+        else if (sideways)
             scrollToX(hOffset_ - notches * measures().averageCharWidth * 8);
         else
             scrollToLine(firstLine_ - notches * QApplication::wheelScrollLines());

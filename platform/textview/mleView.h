@@ -53,6 +53,8 @@ public:
     int lineSpacing() const { return measures().lineSpacing; }
     int averageCharWidth() const { return measures().averageCharWidth; }
     int wholeVisibleLines() const;
+    // The character cells of the font as drawn that fit the text area whole: columns and rows.
+    QSize wholeVisibleCells();
 
     void selectAll();
     void copyToClipboard();
@@ -93,6 +95,11 @@ private:
     };
 
     void fontChanged();
+    // steps points larger (or smaller) for this run; 0: back to the size the font was given.
+    void zoom(int steps);
+    bool zoomKey(const QKeyEvent *e);
+    bool thirdClick(const QMouseEvent *e) const;
+    void selectLine(Offset offset);
     const FontMeasures &measures() const;
     void remeasure();
     void reportSize(QSize old);
@@ -170,6 +177,9 @@ private:
     bool sizeReportPending_ = false; // a size taken before the first paint, told once the loop runs
     bool dragging_ = false;
     int wheelRemainder_ = 0;
+    QFont givenFont_;                                       // the font set from outside, the one Ctrl+0 goes back to
+    bool zooming_ = false;                                  // the font being set is a zoom of the given one
+    std::optional<std::pair<quint64, QPoint>> doubleClick_; // its time and place, until the next press
     QPoint dragPos_;
     QBasicTimer autoScroll_;
     QBasicTimer syncTimer_;

@@ -132,6 +132,11 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return search(*view, ULONGFROMMP(mp1), static_cast<MLE_SEARCHDATA *>(PVOIDFROMMP(mp2)));
     case MLM_QUERYTEXT:
         return queryText(*view, LONGFROMMP(mp1), LONGFROMMP(mp2));
+    case MLM_QUERYCELLS: {
+        const QSize cells = view->wholeVisibleCells();
+        return MRFROM2SHORT(static_cast<unsigned>(std::clamp(cells.width(), 0, 32767)),
+                            static_cast<unsigned>(std::clamp(cells.height(), 0, 32767)));
+    }
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

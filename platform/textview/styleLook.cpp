@@ -23,10 +23,11 @@ struct Look {
 
 Look lookOf(const TextStyle &style, const QPalette &palette)
 {
-    QColor foreground = colourOf(style.foreground);
-    QColor background = colourOf(style.background);
-    if (style.flags & reverse) {
-        std::swap(foreground, background);
+    const bool reversed = (style.flags & reverse) != 0;
+    const bool onDark = palette.color(QPalette::Base).lightness() < 128;
+    QColor foreground = colourOf(reversed ? style.background : style.foreground, onDark);
+    QColor background = colourOf(reversed ? style.foreground : style.background);
+    if (reversed) {
         if (!foreground.isValid())
             foreground = palette.color(QPalette::Base);
         if (!background.isValid())

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -83,6 +84,33 @@ TEST_F(LoadDialog, InitialisesBeforeShowingAndStaysAboveItsOwner)
     EXPECT_FALSE(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(WinQueryWindow(hwndDlg, QW_OWNER), owner);
     EXPECT_EQ(dialog->focusWidget(), dialogItem(hwndDlg, IDC_SEARCHTEXT));
+}
+
+TEST_F(LoadDialog, OpensCentredOverItsOwnerAndInsideTheScreen)
+{
+    const QRect screen = ownerFrame->screen()->availableGeometry();
+    struct Case {
+        const char *name;
+        QRect owner;
+    };
+    const Case cases[] = {
+        {"in the middle", QRect(screen.left() + 100, screen.top() + 80, 600, 400)},
+        {"half off the bottom right", QRect(screen.right() - 150, screen.bottom() - 40, 600, 400)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ownerFrame->setGeometry(c.owner);
+        const HWND second = WinLoadDlg(HWND_DESKTOP, owner, recordingProc, NULLHANDLE, IDD_SEARCH, nullptr);
+        ASSERT_NE(second, NULLHANDLE);
+        const QRect placed = windowing::widgetOf<QDialog>(second)->geometry();
+        EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+        if (screen.contains(c.owner)) {
+            EXPECT_LE((placed.center() - ownerFrame->frameGeometry().center()).manhattanLength(), 2);
+        } else {
+            EXPECT_TRUE(placed.intersects(ownerFrame->frameGeometry()));
+        }
+        WinDestroyWindow(second);
+    }
 }
 
 TEST_F(LoadDialog, BuildsTheControlsOfTheTemplate)

@@ -39,3 +39,25 @@ case_copied_text_holds_no_escape_bytes() {
   cmp -s "$expected" "$E2E_WORK/shown" ||
     fail "copied text differs: $(od -c "$E2E_WORK/shown" | head -10)"
 }
+
+case_dark_draws_a_dark_background() {
+  local img="$E2E_WORK/dark.png" mean
+  start_strimble -dark -nomenu -geometry 500x200+10+10 -exec printf 'plain\n\033[31mred\033[0m\n'
+  wait_text "--ChildProcess returned 0"
+  window_image "$WID" "$img"
+  mean=$(image_mean "$img")
+  note "mean brightness with -dark: $mean"
+  awk -v m="$mean" 'BEGIN { exit !(m < 0.3) }' || fail "-dark drew a window of mean brightness $mean"
+  [[ "$(convert "$img" -fx 'intensity > 0.6 ? 1 : 0' -format '%@' info: 2>/dev/null)" =~ ^[0-9]+x[0-9]+ ]] ||
+    fail "no light text on the dark background"
+  [[ "$(reddish_box "$img")" =~ ^[0-9]+x[0-9]+ ]] || fail "the red text is not drawn red"
+  key_to F3
+  expect_exit_zero "$SPID"
+  # Without a session bus to ask, the window stays light (each case runs in a shell of its own).
+  unset DBUS_SESSION_BUS_ADDRESS
+  start_strimble -nomenu -geometry 500x200+10+10 -exec printf 'plain\n'
+  wait_text "--ChildProcess returned 0"
+  window_image "$WID" "$img"
+  mean=$(image_mean "$img")
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.7) }' || fail "without -dark the window's mean brightness is $mean"
+}

@@ -68,6 +68,38 @@ case_window_size_follows_the_window() {
     fail "$after characters for a window of 900x600 pixels"
 }
 
+# ink_right IMAGE [CROP]: where the dark pixels (the text) end on the right.
+ink_right() {
+  local box
+  box=$(convert "$1" ${2:+-crop "$2" +repage} -fx 'intensity < 0.5 ? 1 : 0' -format '%@' info: 2>/dev/null)
+  [[ "$box" =~ ^([0-9]+)x[0-9]+\+([0-9]+)\+ ]] && echo $((BASH_REMATCH[1] + BASH_REMATCH[2]))
+}
+
+# As many characters as the terminal has columns fit the text area, and one more does not: a
+# line of that many ends inside it, a line of one more is cut off at its right edge.
+case_columns_are_those_that_fit_the_text_area() {
+  # shellcheck disable=SC2016 # the child's shell expands them
+  start_strimble -nomenu -novscroll -nohscroll -font "10.DejaVu Sans Mono" -geometry 853x200+20+20 -pty \
+    -exec sh -c 'cols=$(stty size </dev/tty | cut -d" " -f2); printf "%${cols}s\n%$((cols + 1))s\n" | tr " " M
+      echo "columns $cols"'
+  wait_text "--ChildProcess returned 0"
+  local cols img="$E2E_WORK/rows.png" fitting longer
+  cols=$(read_text | sed -n 's/^columns //p')
+  [ -n "$cols" ] || fail "no columns shown: $(read_text)"
+  key_to ctrl+End # no selection's highlight reaching the right edge
+  wait_until 10 settled "$WID" || fail "the view never settled"
+  geometry "$WID"
+  window_image "$WID" "$img"
+  fitting=$(ink_right "$img" "${GW}x10+0+3")
+  longer=$(ink_right "$img")
+  note "$cols columns in a text area $GW pixels wide; the lines of M end at $fitting and $longer"
+  if [ -z "$fitting" ] || [ -z "$longer" ]; then
+    fail "the lines of M are not drawn"
+  fi
+  [ "$fitting" -lt "$GW" ] || fail "a line of $cols characters does not fit into $GW pixels"
+  [ "$longer" -ge $((GW - 2)) ] || fail "a line of $((cols + 1)) characters ends at $longer, inside $GW pixels"
+}
+
 run_pids() {
   marked "$MARK" | grep -vx "$SPID"
 }

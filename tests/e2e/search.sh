@@ -9,6 +9,14 @@ dialog_shown() {
   [ -n "$(dialog_window)" ]
 }
 
+primary() {
+  timeout 10 xclip -o -selection primary 2>/dev/null
+}
+
+primary_is() {
+  [ "$(primary)" = "$1" ]
+}
+
 dialog_hidden() {
   ! dialog_shown
 }
@@ -40,6 +48,7 @@ case_search_finds_next_and_wraps() {
   open_dialog ctrl+f
   type_text "two"
   key Return
+  wait_until 5 primary_is two || fail "the match is not the primary selection: '$(primary)'"
   expect_match "two three"
   open_dialog ctrl+s
   key Return
@@ -85,13 +94,23 @@ match_beside_dialog() {
   awk -v s="$MATCH_SHARE" 'BEGIN { exit !(s > 0.0005) }'
 }
 
+# dialog_over_window: the dialog's middle lies in the middle third of Strimble's window.
+dialog_over_window() {
+  geometry "$WID"
+  local wx=$GX wy=$GY ww=$GW wh=$GH
+  geometry "$(dialog_window)"
+  local cx=$((GX + GW / 2)) cy=$((GY + GH / 2))
+  [ "$cx" -gt $((wx + ww / 3)) ] && [ "$cx" -lt $((wx + ww * 2 / 3)) ] &&
+    [ "$cy" -gt $((wy + wh / 3)) ] && [ "$cy" -lt $((wy + wh * 2 / 3)) ]
+}
+
 case_match_selected_clear_of_dialog() {
   local f="$E2E_WORK/lines"
-  { seq -f 'line %g' 1 199; echo needle; seq -f 'line %g' 201 400; } >"$f"
-  # A tall window at the bottom left of the screen: the dialog opens over its lower rows, and a
-  # match brought into sight from below would land on the bottom row.
-  start_strimble -nomenu -geometry 900x700+0+0 "$f"
+  { seq -f 'line %g' 1 7; echo needle; seq -f 'line %g' 9 400; } >"$f"
+  # A low window: the dialog opens over its middle rows, where the match already is in sight.
+  start_strimble -nomenu -geometry 700x260+0+0 "$f"
   open_dialog ctrl+f
+  dialog_over_window || fail "the dialog at ${GX},${GY} is not over the middle of the window"
   type_text needle
   key Return
   wait_until 10 match_beside_dialog ||

@@ -22,7 +22,7 @@ case_unknown_argument_reported() {
 case_clear_by_keys_and_menu() {
   local f="$E2E_WORK/text" way
   seq 1 50 >"$f"
-  for way in ctrl+c ctrl+shift+c menu; do
+  for way in ctrl+c menu; do
     start_strimble "$f"
     wait_text "50"
     if [ "$way" = menu ]; then menu_pick c; else key_to "$way"; fi
@@ -31,6 +31,69 @@ case_clear_by_keys_and_menu() {
     key_to F3
     expect_exit_zero "$SPID"
   done
+}
+
+case_ctrl_shift_c_copies_and_keeps_the_text() {
+  local f="$E2E_WORK/text"
+  seq -f 'row %g' 1 30 >"$f"
+  start_strimble "$f"
+  wait_text "row 30"
+  clipboard_sentinel
+  key_to ctrl+a ctrl+shift+c
+  wait_until 5 clipboard_changed || fail "Ctrl+Shift+C copied nothing"
+  [ "$(clipboard)" = "$(cat "$f")" ] || fail "Ctrl+Shift+C copied '$(clipboard | head -c 200)'"
+  [ "$(read_text)" = "$(cat "$f")" ] || fail "the text did not stay after Ctrl+Shift+C"
+}
+
+primary_is() {
+  [ "$(timeout 10 xclip -o -selection primary 2>/dev/null; echo .)" = "$1." ]
+}
+
+case_triple_click_selects_the_line() {
+  local f="$E2E_WORK/text"
+  printf 'first line here\nsecond line, with words\nthird\n' >"$f"
+  start_strimble -nomenu -font "12.DejaVu Sans Mono" "$f"
+  wait_text "third"
+  geometry "$WID"
+  activate
+  # Into the second line, on the word "line": a double click alone would take only the word.
+  xdotool mousemove "$((GX + 60))" "$((GY + 24))" click --repeat 3 --delay 120 1
+  wait_until 5 primary_is $'second line, with words\n' ||
+    fail "the primary selection after a triple click is '$(timeout 10 xclip -o -selection primary)'"
+  clipboard_sentinel
+  key ctrl+Insert
+  wait_until 5 clipboard_changed || fail "nothing was selected to copy"
+  [ "$(clipboard)" = "second line, with words" ] || fail "a triple click selected '$(clipboard)'"
+}
+
+# text_height IMAGE: the height of the dark pixels' bounding box (the text on the light palette).
+text_height() {
+  convert "$1" -fx 'intensity < 0.5 ? 1 : 0' -format '%@' info: 2>/dev/null | sed -n 's/^[0-9]*x\([0-9]*\)+.*/\1/p'
+}
+
+text_taller_than() {
+  window_image "$WID" "$E2E_WORK/zoomed.png"
+  local now
+  now=$(text_height "$E2E_WORK/zoomed.png")
+  [ -n "$now" ] && [ "$now" -gt "$1" ]
+}
+
+case_ctrl_plus_grows_the_text() {
+  local f="$E2E_WORK/text" before
+  printf 'Mg\nMg\n' >"$f"
+  start_strimble -nomenu -novscroll -nohscroll -font "10.DejaVu Sans Mono" -geometry 400x300+10+10 "$f"
+  wait_text "Mg"
+  wait_until 10 settled "$WID" || fail "the view never settled"
+  window_image "$WID" "$E2E_WORK/before.png"
+  before=$(text_height "$E2E_WORK/before.png")
+  [ -n "$before" ] || fail "no text drawn before the zoom"
+  key_to ctrl+plus ctrl+plus ctrl+plus ctrl+plus
+  wait_until 10 text_taller_than $((before + 6)) ||
+    fail "after Ctrl+plus the text is $(text_height "$E2E_WORK/zoomed.png") pixels high, before $before"
+  key_to ctrl+0
+  wait_until 10 settled "$WID" || fail "the view never settled"
+  window_image "$WID" "$E2E_WORK/back.png"
+  [ "$(text_height "$E2E_WORK/back.png")" = "$before" ] || fail "Ctrl+0 did not bring back the size it started with"
 }
 
 # placed WID LEFT BOTTOM WIDTH HEIGHT: the frame, or its client area where the platform sizes

@@ -83,7 +83,7 @@ TEST_F(AcceleratorTest, KeysGiveTheirCommandsAndNothingElse)
         {"Ctrl+R", Qt::Key_R, ctrl, IDM_RESTARTCHILD},
         {"Ctrl+Shift+R", Qt::Key_R, ctrlShift, IDM_RESTARTCHILD},
         {"Ctrl+C", Qt::Key_C, ctrl, IDM_CLEAR},
-        {"Ctrl+Shift+C", Qt::Key_C, ctrlShift, IDM_CLEAR},
+        {"Ctrl+Shift+C (the control's copy)", Qt::Key_C, ctrlShift, 0},
         {"Ctrl+F", Qt::Key_F, ctrl, IDM_SEARCH},
         {"Ctrl+Shift+F", Qt::Key_F, ctrlShift, IDM_SEARCH},
         {"Ctrl+S", Qt::Key_S, ctrl, IDM_SEARCH},

@@ -111,6 +111,17 @@ TEST_F(WindowOptionsTest, FontIsTheArgumentItselfAndTheLastOneWins)
     EXPECT_EQ(wi.mleScrollFlags, MLS_VSCROLL);
 }
 
+TEST_F(WindowOptionsTest, DarkIsReadByTheFirstPassAndIsNoFileName)
+{
+    run({"-dark"});
+    EXPECT_EQ(wi.colourScheme, SCHEME_DARK);
+    EXPECT_EQ(viewText(), bannerText) << "nothing opened as a file";
+    TearDown();
+    SetUp();
+    run({"-Dark", "-dark=1"});
+    EXPECT_EQ(wi.colourScheme, SCHEME_DESKTOP);
+}
+
 TEST_F(WindowOptionsTest, MenuAndTitleBarControlsAreDetached)
 {
     run({});

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The colours that programs name by number.
 #include <QColor>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include "colourPalette.h"
+#include "styleLook.h"
 
 namespace {
 
@@ -35,6 +37,35 @@ TEST(ColourPalette, EveryBasicColourReadsOnALightAndOnADarkBackground)
     EXPECT_EQ(textview::colourOf({Colour::indexed, 232}), QColor(8, 8, 8));
     EXPECT_EQ(textview::colourOf({Colour::rgb, 0x123456}), QColor(0x12, 0x34, 0x56));
     EXPECT_FALSE(textview::colourOf({}).isValid()) << "the widget's own colour";
+}
+
+TEST(ColourPalette, OnADarkPaletteTheSixteenAreLighterTextAndKeepTheirMiddleBackgrounds)
+{
+    const QColor dark(0x1e, 0x1e, 0x1e);
+    QPalette palette(QColor(0xdc, 0xdc, 0xdc), dark);
+    palette.setColor(QPalette::Base, dark);
+    palette.setColor(QPalette::Text, QColor(0xdc, 0xdc, 0xdc));
+    for (std::uint32_t index = 0; index < 16; ++index) {
+        SCOPED_TRACE(index);
+        const Colour colour{Colour::indexed, index};
+        const QColor text = textview::colourOf(colour, true);
+        EXPECT_GE(contrast(text, dark), 4.5);
+        EXPECT_GE(luminance(text), luminance(textview::colourOf(colour)));
+        if (index < 8) {
+            EXPECT_GE(luminance(textview::colourOf({Colour::indexed, index + 8}, true)), luminance(text))
+                << "the bright form is at least as light";
+        }
+        EXPECT_EQ(textview::formatOf({colour, {}, 0}, palette).foreground().color(), text);
+        EXPECT_EQ(textview::formatOf({{}, colour, 0}, palette).background().color(), textview::colourOf(colour))
+            << "a background keeps the middle colour that the light text reads on";
+        EXPECT_EQ(textview::formatOf({{}, colour, textview::reverse}, palette).foreground().color(), text)
+            << "reversed, the colour is the text's";
+    }
+    EXPECT_EQ(textview::colourOf({Colour::indexed, 196}, true), QColor(255, 0, 0)) << "only the sixteen change";
+    QPalette light;
+    light.setColor(QPalette::Base, Qt::white);
+    EXPECT_EQ(textview::formatOf({{Colour::indexed, 1}, {}, 0}, light).foreground().color(),
+              textview::colourOf({Colour::indexed, 1}));
 }
 
 } // namespace

@@ -90,19 +90,34 @@ TEST_F(MleTest, SelectAllAndCopyPutTheExactTextOnTheClipboard)
     send(MLM_SETSEL, 3, 3);
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(selection(), std::make_pair(0, static_cast<LONG>(std::strlen(exact))));
-    QGuiApplication::clipboard()->clear();
-    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), exact);
+    auto copied = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(view, key, modifiers);
+        return QGuiApplication::clipboard()->text().toStdString();
+    };
+    EXPECT_EQ(copied(Qt::Key_Insert, Qt::ControlModifier), exact);
+    EXPECT_EQ(copied(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier), exact) << "a terminal user's copy";
+    EXPECT_EQ(text(), exact) << "a copy keeps the text";
+    EXPECT_EQ(copied(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier), "");
 }
 
 namespace {
 
 void sendMouse(QWidget *target, QEvent::Type type, QPointF pos, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier, quint64 timestamp = 0)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, modifiers);
+    event.setTimestamp(timestamp);
     QApplication::sendEvent(target, &event);
+}
+
+// A click as Qt reports the clicks of a quick series: the second one as a double click.
+void click(QWidget *target, QPointF pos, quint64 timestamp, bool doubleClick = false)
+{
+    sendMouse(target, doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, pos, Qt::LeftButton,
+              Qt::NoModifier, timestamp);
+    sendMouse(target, QEvent::MouseButtonRelease, pos, Qt::NoButton, Qt::NoModifier, timestamp + 10);
 }
 
 } // namespace
@@ -132,6 +147,81 @@ TEST_F(MleTest, MouseClickDragShiftClickAndDoubleClick)
     sendMouse(area, QEvent::MouseButtonDblClick, at(8, 0), Qt::LeftButton);
     EXPECT_EQ(selection(), std::make_pair(6, 11)) << "a double click selects the word";
     EXPECT_EQ(text(6, 5), "world");
+}
+
+TEST_F(MleTest, TripleClickSelectsTheLineAsThePrimarySelection)
+{
+    insert("hello world\nsecond line\nlast");
+    send(MLM_SETFIRSTCHAR, 0);
+    QWidget *area = view->viewport();
+    const qreal row = QFontMetricsF(view->font()).lineSpacing();
+    const QPointF second(30, row * 1.5);
+    const QPointF last(10, row * 2.5);
+    const auto interval = static_cast<quint64>(QApplication::doubleClickInterval());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    click(area, second, 1000);
+    click(area, second, 1100, true);
+    click(area, second, 1200);
+    EXPECT_EQ(selection(), std::make_pair(12, 24)) << "the line with its line feed";
+    if (clipboard->supportsSelection()) {
+        EXPECT_EQ(clipboard->text(QClipboard::Selection).toStdString(), "second line\n");
+    }
+
+    click(area, last, 5000);
+    click(area, last, 5100, true);
+    click(area, last, 5100 + interval + 1);
+    EXPECT_EQ(selection().first, selection().second) << "a third click too late only places the cursor";
+
+    click(area, last, 9000);
+    click(area, last, 9100, true);
+    click(area, last, 9200);
+    EXPECT_EQ(selection(), std::make_pair(24, 28)) << "the last line has no line feed";
+    click(area, second, 9300);
+    const auto under = static_cast<LONG>(view->offsetAtPoint(second.toPoint()));
+    EXPECT_EQ(selection(), std::make_pair(under, under)) << "a fourth click starts anew";
+}
+
+TEST_F(MleTest, ControlKeysAndWheelZoomTheFontWithinBounds)
+{
+    QFont given = view->font();
+    given.setPointSize(11);
+    view->setFont(given);
+    auto points = [&] { return view->font().pointSize(); };
+    auto wheel = [&](int delta) {
+        const QPointF inside(20, 20);
+        QWheelEvent turn(inside, view->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, delta), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &turn);
+    };
+    const int lines = view->wholeVisibleLines();
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(points(), 13);
+    EXPECT_LT(view->wholeVisibleLines(), lines) << "fewer lines of larger text fit";
+    QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(points(), 12);
+    wheel(240);
+    EXPECT_EQ(points(), 14);
+    wheel(-120);
+    EXPECT_EQ(points(), 13);
+    EXPECT_EQ(firstChar(), 0) << "a zooming wheel does not scroll";
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(points(), 11) << "Ctrl+0: the size the font was given";
+    EXPECT_EQ(view->wholeVisibleLines(), lines);
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(view, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(points(), 5);
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(points(), 72);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(points(), 11);
+    given.setPointSize(9);
+    view->setFont(given);
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(points(), 9) << "a font given anew is the one Ctrl+0 goes back to";
 }
 
 TEST_F(MleTest, WheelScrollsWithoutMovingTheCursor)

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <QClipboard>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QScrollBar>
+#include <QTest>
 #include <cstring>
 #include <vector>
 
@@ -198,6 +201,10 @@ TEST_F(MleTest, Search)
     EXPECT_EQ(send(MLM_SEARCH, MLFSEARCH_SELECTMATCH, reinterpret_cast<long>(&data)), TRUE);
     EXPECT_EQ(data.cchFound, 4);
     EXPECT_EQ(selection(), std::make_pair(6, 10)) << "case folded, cursor at the match's end";
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection).toStdString(), "Beta")
+            << "a match selected is the primary selection";
+    }
     EXPECT_EQ(send(MLM_SEARCH, MLFSEARCH_SELECTMATCH, reinterpret_cast<long>(&data)), TRUE);
     EXPECT_EQ(selection(), std::make_pair(17, 21)) << "the next search starts at the cursor";
     EXPECT_EQ(send(MLM_SEARCH, MLFSEARCH_SELECTMATCH, reinterpret_cast<long>(&data)), FALSE);
@@ -248,15 +255,70 @@ namespace {
 
 PFNWP controlProc = nullptr;
 std::vector<std::pair<ULONG, ULONG>> sizesSeen; // (old, new) as packed by the control
+int fontChangesSeen = 0;
 
 MRESULT sizeWatcher(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == WM_SIZE)
         sizesSeen.emplace_back(ULONGFROMMP(mp1), ULONGFROMMP(mp2));
+    if (msg == WM_PRESPARAMCHANGED && ULONGFROMMP(mp1) == PP_FONTNAMESIZE)
+        ++fontChangesSeen;
     return controlProc(hwnd, msg, mp1, mp2);
 }
 
 } // namespace
+
+// Exactly as many characters as the columns, and lines as the rows, are drawn inside the text
+// area, whatever the font and the scroll bars take.
+TEST_F(MleTest, QueryCellsIsWhatFitsTheTextArea)
+{
+    const std::string row(400, 'M');
+    for (int i = 0; i < 3; ++i)
+        insert((row + "\n").c_str());
+    struct Case {
+        const char *face;
+        int points;
+        QSize size;
+    };
+    const Case cases[] = {{"DejaVu Sans Mono", 10, {640, 300}},
+                          {"DejaVu Sans Mono", 13, {517, 211}},
+                          {"DejaVu Sans Mono", 9, {800, 123}},
+                          {"", 11, {301, 401}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+        QFont font = *c.face ? QFont(c.face) : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(c.points);
+        view->setFont(font);
+        view->resize(c.size);
+        QApplication::processEvents();
+        const MRESULT cells = WinSendMsg(hwnd, MLM_QUERYCELLS, nullptr, nullptr);
+        const int columns = SHORT1FROMMR(cells);
+        const int rows = SHORT2FROMMR(cells);
+        const QWidget *area = view->viewport();
+        ASSERT_GT(columns, 10);
+        EXPECT_LE(view->caretRect(columns).x(), area->width());
+        EXPECT_GT(view->caretRect(columns + 1).x(), area->width());
+        const int spacing = QFontMetrics(font).lineSpacing();
+        EXPECT_LE(rows * spacing, area->height());
+        EXPECT_GT((rows + 1) * spacing, area->height());
+    }
+}
+
+TEST_F(MleTest, AZoomTellsTheOwnerAsAFontSetFromOutsideDoes)
+{
+    fontChangesSeen = 0;
+    controlProc = WinSubclassWindow(hwnd, sizeWatcher);
+    ASSERT_NE(controlProc, nullptr);
+    const LONG columns = SHORT1FROMMR(WinSendMsg(hwnd, MLM_QUERYCELLS, nullptr, nullptr));
+    QTest::keyClick(view, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(fontChangesSeen, 1);
+    EXPECT_LT(SHORT1FROMMR(WinSendMsg(hwnd, MLM_QUERYCELLS, nullptr, nullptr)), columns);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(fontChangesSeen, 2);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwnd, MLM_QUERYCELLS, nullptr, nullptr)), columns);
+    QTest::keyClick(view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(fontChangesSeen, 2) << "no change, no message";
+}
 
 TEST_F(MleTest, ResizeReachesASubclassedProcedureAsWmSize)
 {
