@@ -118,16 +118,16 @@ protected:
 };
 
 // What a stream listener shows (followed file, child's output): every byte but carriage
-// returns, line ends and escape sequences, NULs as the view shows them, cut into non-empty lines of at most
-// 65534 bytes. Where a followed file is cut also depends on when the listener found its end.
+// returns, line ends and escape sequences, NULs as the view shows them, cut into lines of at
+// most 65534 bytes, with every line end of the bytes kept (empty lines too). Where a followed
+// file is cut also depends on when the listener found its end.
 void expectListenerLines(const std::string &shown, const std::string &bytes)
 {
     EXPECT_EQ(without(shown, "\n"), without(visible(without(bytes, "\r")), "\n"));
+    EXPECT_GE(std::count(shown.begin(), shown.end(), '\n'), std::count(bytes.begin(), bytes.end(), '\n'))
+        << "a line end was lost";
     size_t start = 0;
     for (size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
-        if (bytes.find('\x1b') == std::string::npos) { // a line of escape sequences alone shows empty
-            ASSERT_GT(end - start, 0u) << "an empty line at " << start;
-        }
         ASSERT_LE(end - start, 65534u) << "a line too long at " << start;
     }
     EXPECT_EQ(start, shown.size()) << "the last line has no line end";
