@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest
   xvfb openbox xdotool xclip x11-utils x11-apps imagemagick weston
   dpkg-dev file lintian appstream desktop-file-utils
-  fonts-dejavu-core fontconfig procps python3 dbus-daemon
+  fonts-dejavu-core fonts-noto-mono fontconfig procps python3 dbus-daemon
   clang libclang-rt-14-dev
   clang-format shellcheck groff-base
 )

@@ -45,6 +45,18 @@ qreal GlyphWidths::measureTabStop() const
     return tabStop_;
 }
 
+// Measured rather than taken from the font's own average, which some monospaced fonts give
+// wider than their characters (Noto Sans Mono: 10 pixels for characters 9 wide at 11 points).
+qreal GlyphWidths::averageAdvance() const
+{
+    constexpr char16_t first = u' ';
+    constexpr char16_t last = u'~';
+    qreal sum = 0;
+    for (char16_t c = first; c <= last; ++c)
+        sum += metrics().horizontalAdvance(QChar(c));
+    return sum / (last - first + 1);
+}
+
 qreal GlyphWidths::advance(char32_t shown)
 {
     if (shown < 128) {

@@ -40,6 +40,8 @@ public:
     qreal advance(char32_t shown);
     qreal advance(const Glyphs &glyphs);
     qreal tabStop() const { return tabStop_ > 0 ? tabStop_ : measureTabStop(); }
+    // The mean advance of the printable ASCII characters as drawn: a monospaced font's column.
+    qreal averageAdvance() const;
 
 private:
     const QFontMetricsF &metrics() const; // what measures a character resolves the font

@@ -359,7 +359,7 @@ const MleView::FontMeasures &MleView::measures() const
         windowing::awaitFontConfiguration();
         const QFontMetrics metrics(widths_.font());
         measures_ = FontMeasures{std::max(1, metrics.lineSpacing()), metrics.ascent(),
-                                 std::max(1, metrics.averageCharWidth())};
+                                 std::max(1, qRound(widths_.averageAdvance()))};
     }
     return *measures_;
 }

@@ -91,7 +91,7 @@ private:
     struct FontMeasures {
         int lineSpacing;
         int ascent;
-        int averageCharWidth;
+        int averageCharWidth; // of the characters as drawn, rounded: a column of a monospaced font
     };
 
     void fontChanged();

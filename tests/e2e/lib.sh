@@ -32,41 +32,66 @@ track() {
   E2E_PIDS+=("$@")
 }
 
-# A server that could not come up on its number gives way to a fresh one on a fresh number.
+# The case's own X server and window manager, started once: a failure to start is a fault to see,
+# not something to try again.
+#
+# The number: one that no server holds, by its lock file, its socket file or its abstract socket
+# (a server in another mount namespace, a container's, holds the abstract one without a file
+# here), picked at random above those a desktop uses. Cases pick one at a time under a lock of
+# the suite's own, held until their server has taken its number, so that two never pick the
+# same. Not -displayfd: that binds the sockets of each number it tries before taking its lock
+# file, and so unlinks a running server's socket file.
+#
+# Ready: the server tells its parent with SIGUSR1 once it accepts connections (it does when it
+# inherits the signal ignored), so no client need probe it. A probe was a fault: the server
+# resets when its last client leaves, and a client accepted in that moment, as the window
+# manager started right after the probe was, has its connection closed by the reset ("Failed to
+# open the display"). -noreset keeps the server as it is while the case's clients come and go.
 start_x() {
-  local attempt
-  for attempt in 1 2 3; do
-    try_start_x && return 0
-    note "X server or window manager did not come up (attempt $attempt)"
-    stop_x
-  done
-  fail "no X server with a window manager: $(cat "$E2E_WORK/xvfb.log" "$E2E_WORK/openbox.log")"
-}
-
-# Each case's server takes a display number of its own, picked at random above those a desktop
-# uses and free of a lock file and a socket. With -displayfd, parallel cases raced for the
-# lowest free number, and a server ending at that moment left its number half taken, so that a
-# case could end up talking to another case's server. The lock file names the server holding
-# the number: a case goes on only with its own.
-try_start_x() {
-  local n deadline
+  local lock n
+  E2E_X_READY=
+  trap 'E2E_X_READY=1' USR1
+  : >>/tmp/.strimble-e2e-displays.lock 2>/dev/null
+  exec {lock}</tmp/.strimble-e2e-displays.lock || fail "cannot open /tmp/.strimble-e2e-displays.lock"
+  flock "$lock"
   n=$((RANDOM % 900 + 100))
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+  while display_taken "$n"; do
     n=$((RANDOM % 900 + 100))
   done
-  Xvfb ":$n" -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp \
-    >"$E2E_WORK/xvfb.log" 2>&1 &
+  (
+    trap '' USR1
+    exec Xvfb ":$n" -screen 0 "${E2E_SCREEN_W}x${E2E_SCREEN_H}x24" -nolisten tcp -noreset \
+      >"$E2E_WORK/xvfb.log" 2>&1 {lock}<&-
+  ) &
   E2E_XVFB=$!
+  await_start "$E2E_XVFB" "the X server on :$n" "$E2E_WORK/xvfb.log" x_ready
+  exec {lock}<&-
   DISPLAY=":$n"
   export DISPLAY
-  deadline=$((SECONDS + 20))
-  until [ "$({ tr -d ' \n' <"/tmp/.X$n-lock"; } 2>/dev/null)" = "$E2E_XVFB" ] && xprop -root >/dev/null 2>&1; do
-    kill -0 "$E2E_XVFB" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
   openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
   E2E_WM=$!
-  wait_until 20 wm_ready
+  await_start "$E2E_WM" "the window manager on $DISPLAY" "$E2E_WORK/openbox.log" wm_ready
+}
+
+x_ready() {
+  [ -n "$E2E_X_READY" ]
+}
+
+# await_start PID NAME LOG COMMAND...: polls COMMAND until it succeeds; fails the case with the
+# log when the process ends first or 20 s pass.
+await_start() {
+  local pid=$1 name=$2 log=$3 deadline=$((SECONDS + 20))
+  shift 3
+  until "$@"; do
+    running "$pid" || fail "$name ended at its start: $(cat "$log")"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$name did not start in 20 s: $(cat "$log")"
+    sleep 0.05
+  done
+}
+
+# display_taken N: a server holds display N, or did and left its lock file or socket behind.
+display_taken() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] || grep -q "@/tmp/.X11-unix/X$1\$" /proc/net/unix
 }
 
 wm_ready() {

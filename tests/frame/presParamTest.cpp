@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetricsF>
 
 #include "fontNameSize.h"
 #include "tests/frame/frameFixture.h"
@@ -35,7 +35,13 @@ TEST(FontNameSizeTest, FacesSizesAndStyles)
         EXPECT_EQ(font->bold(), c.bold);
         EXPECT_EQ(font->italic(), c.italic);
     }
-    EXPECT_TRUE(QFontInfo(*windowing::fontFromNameSize("11.System VIO")).fixedPitch());
+    // The view counts columns in it: every character advances alike, whether or not fontconfig
+    // calls the font monospaced (it lists Noto Sans Mono without a spacing).
+    const QFontMetricsF system(*windowing::fontFromNameSize("11.System VIO"));
+    const qreal column = system.horizontalAdvance(QLatin1Char('M'));
+    EXPECT_GT(column, 0);
+    for (char16_t c = u' '; c <= u'~'; ++c)
+        EXPECT_EQ(system.horizontalAdvance(QChar(c)), column) << char(c);
     for (const char *bad : {"System VIO", ".System VIO", "0.System VIO", "x1.System VIO", ""})
         EXPECT_FALSE(windowing::fontFromNameSize(bad).has_value()) << bad;
 }

@@ -3,8 +3,10 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -249,6 +251,29 @@ TEST_F(MleTest, QueryFontFollowsTheWidgetFont)
     EXPECT_EQ(after.lMaxBaselineExt, QFontMetrics(bigger).lineSpacing());
     EXPECT_GT(after.lMaxBaselineExt, attrs.lMaxBaselineExt);
     EXPECT_LT(view->wholeVisibleLines(), linesBefore);
+}
+
+// The width it reports counts the columns of the window (the pseudo-terminal's size): that of a
+// character as drawn, which a font's own average can exceed by a tenth (Noto Sans Mono).
+TEST_F(MleTest, QueryFontGivesTheWidthOfACharacterAsDrawn)
+{
+    for (const char *family : {"Noto Sans Mono", "DejaVu Sans Mono", "DejaVu Serif"}) {
+        for (int points : {9, 11, 14}) {
+            SCOPED_TRACE(testing::Message() << points << "." << family);
+            QFont font(family);
+            font.setPointSize(points);
+            view->setFont(font);
+            FATTRS attrs{};
+            attrs.usRecordLength = sizeof attrs;
+            WinSendMsg(hwnd, MLM_QUERYFONT, MPFROMP(&attrs), nullptr);
+            font.setKerning(false);
+            const QString printable = QString::fromLatin1(
+                " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~");
+            const qreal drawn = QFontMetricsF(font).horizontalAdvance(printable) / static_cast<qreal>(printable.size());
+            EXPECT_LE(std::abs(attrs.lAveCharWidth - drawn), 0.5) << drawn;
+        }
+    }
 }
 
 namespace {
