@@ -50,8 +50,11 @@ quiet_debconf() { grep --line-buffered -v '^debconf: delaying package configurat
 # In a terminal apt draws its progress bar; elsewhere (a log, CI) it writes a line per step.
 progress=(-q)
 [ -t 1 ] && progress=(-o Dpkg::Progress-Fancy=1)
-echo "install-deps: updating the package lists" >&2
-apt-get update "${progress[@]}"
+# Lists fetched within the hour (as the set-up's first step does) are taken as they are.
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -mmin -60 -print -quit 2>/dev/null)" ]; then
+  echo "install-deps: updating the package lists" >&2
+  apt-get update "${progress[@]}"
+fi
 echo "install-deps: installing ${#missing[@]} packages and what they need: ${missing[*]}" >&2
 apt-get install -y --no-install-recommends "${progress[@]}" "${missing[@]}" 2> >(quiet_debconf)
 echo "install-deps: done" >&2
