@@ -18,8 +18,9 @@ else
   extra=(-DBUILD_TESTING=ON -DSTRIMBLE_BENCH=ON)
   targets=()
 fi
+# CMake's checks show as they go: a first configuration takes a while.
 echo "build: configuring build/" >&2
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  "${extra[@]}" >/dev/null
+  "${extra[@]}"
 echo "build: building ${targets[*]:-every target}" >&2
 ninja -C "$root/build" -j2 "${targets[@]}"
