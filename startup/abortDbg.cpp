@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The report of a failed window-system call: a beep, the platform's error text with the
-// caller's step name on standard output (twice), and a box when frame and view are known.
+// caller's step name on standard output (twice), and a box when frame and view are known;
+// and the one line in the terminal when no display opened at all.
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "startup/winInfo.h"
 
 // Plain text, never a format: error texts and file names may hold percent signs.
 static void writeText(PCSZ text) { std::fputs(text, stdout); }
+
+static PSZ messageOf(PERRINFO pErrInfoBlk)
+{
+    const char *block = reinterpret_cast<const char *>(pErrInfoBlk);
+    const char *pszOffSet = block + pErrInfoBlk->offaoffszMsg;
+    USHORT offset = 0;
+    std::memcpy(&offset, pszOffSet, sizeof offset);
+    return const_cast<PSZ>(block + offset);
+}
 
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg)
 {
@@ -19,13 +30,9 @@ void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg)
         return;
     }
 
-    const char *block = reinterpret_cast<const char *>(pErrInfoBlk);
-    const char *pszOffSet = block + pErrInfoBlk->offaoffszMsg;
-    USHORT offset = 0;
-    std::memcpy(&offset, pszOffSet, sizeof offset);
     // Reports may run on the main thread and on a reader thread at once: each composes from
     // its own pointer, and the shared one is only ever stored whole.
-    PSZ errMsg = const_cast<PSZ>(block + offset);
+    PSZ errMsg = messageOf(pErrInfoBlk);
     std::atomic_ref<PSZ>(pszErrMsg).store(errMsg, std::memory_order_relaxed);
 
     size_t errLength = std::strlen(errMsg);
@@ -55,4 +62,18 @@ void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg)
     writeText(err);
     std::fflush(stdout);
     delete[] err;
+}
+
+// The platform's text ends in ": " for a step name to follow; the terminal gets it as one line.
+void reportNoDisplay()
+{
+    PERRINFO pErrInfoBlk = WinGetErrorInfo(NULLHANDLE);
+    std::string_view text = pErrInfoBlk != nullptr ? messageOf(pErrInfoBlk) : "cannot open display";
+    while (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
+        text.remove_suffix(1);
+    }
+    std::fprintf(stderr, "strimble: %.*s\n", static_cast<int>(text.size()), text.data());
+    if (pErrInfoBlk != nullptr) {
+        WinFreeErrorInfo(pErrInfoBlk);
+    }
 }

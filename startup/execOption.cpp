@@ -25,9 +25,23 @@ static PSZ buildArgumentBlock(LONG count, char *words[])
     return block;
 }
 
+// The title reads as the command line that would run the child in a shell.
+static void setChildTitle(HWND hwndFrame, LONG count, char *words[])
+{
+    PSZ *shellWords = new PSZ[count];
+    for (LONG w = 0; w < count; ++w) {
+        shellWords[w] = newShellWord("", words[w]);
+    }
+    setFrameTitle(hwndFrame, count, shellWords, " ");
+    for (LONG w = 0; w < count; ++w) {
+        delete[] shellWords[w];
+    }
+    delete[] shellWords;
+}
+
 bool startChild(LONG count, char *words[], winInfo *pwi)
 {
-    setFrameTitle(pwi->hwndFrame, count, words, " ");
+    setChildTitle(pwi->hwndFrame, count, words);
     childName = words[0];
     childArgs = buildArgumentBlock(count, words);
 

@@ -57,6 +57,9 @@ bool displayFile(PSZ name, winInfo *pwi)
         insertText(pwi->hwndEdit, "\n--unknown option:");
         insertText(pwi->hwndEdit, name);
         insertText(pwi->hwndEdit, "--\n");
+        // The window may open anywhere, or behind others: the terminal the line was typed in
+        // hears of it too.
+        std::fprintf(stderr, "strimble: unknown option '%s' (strimble --help lists them)\n", name);
         return false;
     }
 

@@ -41,7 +41,9 @@ int main(int argc, char *argv[])
 
     hab = WinInitialize(0);
     if (hab == NULLHANDLE) {
-        AbortDbg(NULLHANDLE, NULLHANDLE, "hab");
+        // Nothing else can be done without a display; the exit code tells a script so.
+        reportNoDisplay();
+        DosExit(EXIT_PROCESS, 1);
     }
     hmq = WinCreateMsgQueue(hab, 1000);
     if (hmq == NULLHANDLE) {

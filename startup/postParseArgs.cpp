@@ -52,6 +52,11 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
 {
     threadList = new LONG[threadListSize];
     bool commandsFound = false;
+    // A file or the child names itself in the title; followed files and standard input are
+    // named there when nothing else is.
+    bool titled = false;
+    PSZ *followed = new PSZ[argc];
+    LONG followedCount = 0;
 
     for (LONG i = 1; i < argc; ++i) {
         const OptionForms &entry = optionOf(argv[i]);
@@ -63,6 +68,7 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         switch (entry.option) {
         case Option::stdinReader:
             commandsFound |= startStdinReader(pwi);
+            followed[followedCount++] = newShellWord("", "-stdin");
             break;
         case Option::geometry:
             setGeometry(arg, pwi);
@@ -82,7 +88,10 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         case Option::firstPass:
             break;
         case Option::tail:
-            commandsFound |= startTail(arg, pwi);
+            if (startTail(arg, pwi)) {
+                commandsFound = true;
+                followed[followedCount++] = newShellWord("-tail ", arg);
+            }
             break;
         case Option::pty:
             // Takes effect with the child's start; without -exec it does nothing.
@@ -91,16 +100,28 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         case Option::exec:
             // Everything from the program name on belongs to the child.
             commandsFound |= startChild(argc - i, argv + i, pwi);
+            titled = true;
             i = argc;
             break;
         case Option::help:
             WinPostMsg(pwi->hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_INFO), MPVOID());
             break;
         case Option::file:
-            commandsFound |= displayFile(arg, pwi);
+            if (displayFile(arg, pwi)) {
+                commandsFound = true;
+                titled = true;
+            }
             break;
         }
     }
+
+    if (!titled && followedCount != 0) {
+        setFrameTitle(pwi->hwndFrame, followedCount, followed, ", ");
+    }
+    for (LONG f = 0; f < followedCount; ++f) {
+        delete[] followed[f];
+    }
+    delete[] followed;
 
     if (!commandsFound) {
         insertText(pwi->hwndEdit, bannerText);

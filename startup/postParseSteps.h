@@ -6,8 +6,10 @@
 #include "startup/winInfo.h"
 
 constexpr char titlePrefix[] = "Strimble: ";
-// Sets the frame's title to the prefix followed by the words, each followed by afterEach.
-void setFrameTitle(HWND hwndFrame, LONG count, const PCSZ words[], PCSZ afterEach);
+// Sets the frame's title to the prefix followed by the words, with between between them.
+void setFrameTitle(HWND hwndFrame, LONG count, const PCSZ words[], PCSZ between);
+// A new[] string: before, then the word as a shell takes it back (quoted when it must be).
+PSZ newShellWord(PCSZ before, PCSZ word);
 
 // Inserts at the view's insertion point, which then stands behind the text.
 void insertText(HWND hwndEdit, PCSZ text);

@@ -52,3 +52,5 @@ constexpr ULONG UM_RUNBEGINS = WM_USER + 3;
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);
+// One line on standard error: no display opened, which ones were tried and what they said.
+void reportNoDisplay();

@@ -34,6 +34,14 @@ char *applicationArgv[] = {applicationName, platformOption, nullptr, nullptr};
 
 // What Qt said while it tried the platforms: the words of the report when none opened.
 std::string platformFailures;
+bool waylandLeftOut = false;
+
+void addFailure(const std::string &reason)
+{
+    if (!platformFailures.empty())
+        platformFailures += "; ";
+    platformFailures += reason;
+}
 
 // Only the reasons: Qt's own line per plugin that failed says nothing the report does not.
 void collectFailure(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -41,9 +49,7 @@ void collectFailure(QtMsgType type, const QMessageLogContext &context, const QSt
     const bool pluginLoading = context.category != nullptr && std::strcmp(context.category, "qt.qpa.plugin") == 0;
     if (type == QtDebugMsg || text.isEmpty() || pluginLoading || text.startsWith(QLatin1String("QStandardPaths")))
         return;
-    if (!platformFailures.empty())
-        platformFailures += "; ";
-    platformFailures += text.toStdString();
+    addFailure(text.trimmed().toStdString());
 }
 
 bool isSet(const char *name)
@@ -64,13 +70,25 @@ bool waylandSession()
            (isSet("WAYLAND_DISPLAY") && !isSet("DISPLAY"));
 }
 
+// A Wayland display named by a path is found anywhere; by a name, or by none (the default name),
+// only in the runtime folder. Without one the Wayland library would write its complaint
+// straight to standard error, beside the report that says why no display opened.
+bool waylandReachable()
+{
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    return isSet("XDG_RUNTIME_DIR") || (display != nullptr && display[0] == '/');
+}
+
 // Qt picks the first platform of the list that opens: the user's own choice when given, else
 // the session's kind first, X first when the window is to be placed.
 void choosePlatforms()
 {
     if (isSet("QT_QPA_PLATFORM"))
         platformList = std::getenv("QT_QPA_PLATFORM");
-    else if (placementPreferred || !waylandSession())
+    else if (!waylandReachable()) {
+        platformList = "xcb";
+        waylandLeftOut = true;
+    } else if (placementPreferred || !waylandSession())
         platformList = "xcb;wayland";
     else
         platformList = "wayland;xcb";
@@ -100,6 +118,8 @@ bool openPlatform()
     qInstallMessageHandler(previous);
     if (QGuiApplication::platformName() == QLatin1String(lastResort) && !userChoseLastResort()) {
         delete application;
+        if (waylandLeftOut)
+            addFailure("no Wayland display without XDG_RUNTIME_DIR");
         windowing::setLastError("cannot open display (" + variable("DISPLAY") + ", " + variable("WAYLAND_DISPLAY") +
                                 "): " + platformFailures + ": ");
         return false;

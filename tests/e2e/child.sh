@@ -28,8 +28,13 @@ pid_count() {
 
 case_exec_output_and_end_report() {
   start_strimble -exec sh -c 'echo "out line"; echo "err line" >&2; exit 3' "two words"
-  [ "$(xdotool getwindowname "$WID")" = 'Strimble: sh -c echo "out line"; echo "err line" >&2; exit 3 two words ' ] ||
-    fail "title is '$(xdotool getwindowname "$WID")'"
+  local title
+  title=$(
+    cat <<'END'
+Strimble: sh -c 'echo "out line"; echo "err line" >&2; exit 3' 'two words'
+END
+  )
+  [ "$(xdotool getwindowname "$WID")" = "$title" ] || fail "title is '$(xdotool getwindowname "$WID")'"
   local expected
   for expected in "out line" "err line" "--ChildProcess returned 3" \
     "--child Process <stdout> closed" "--child Process <stderr> closed"; do

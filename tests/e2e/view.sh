@@ -14,9 +14,17 @@ case_files_shown_exactly_later_file_on_top() {
     fail "title '$(xdotool getwindowname "$WID")' does not name the last file"
 }
 
+# The window says so, and the terminal it was typed in too; the window stays and ends as always.
 case_unknown_argument_reported() {
-  start_strimble -bogus
-  wait_text "--unknown option:-bogus--"
+  local bogus
+  for bogus in -bogus --bogus; do
+    start_strimble "$bogus"
+    wait_text "--unknown option:$bogus--"
+    { [ "$(grep -c . "$SLOG")" -eq 1 ] && grep -qxF "strimble: unknown option '$bogus' (strimble --help lists them)" "$SLOG"; } ||
+      fail "$bogus: the terminal got: $(cat "$SLOG")"
+    key_to F3
+    expect_exit_zero "$SPID"
+  done
 }
 
 case_clear_by_keys_and_menu() {

@@ -54,12 +54,31 @@ case_menu_exit() {
   expect_exit_zero "$SPID"
 }
 
+# One line on standard error says which displays were tried and what they said: with neither
+# variable set and with displays that are not there, with and without a runtime folder.
 case_no_display_reports_and_fails() {
-  local out="$E2E_WORK/nodisplay.log" rc=0
-  env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$STRIMBLE" </dev/null >"$out" 2>&1 || rc=$?
-  [ "$rc" -eq 1 ] || fail "exit code $rc without a display, expected 1; output: $(cat "$out")"
-  [ "$(grep -c "^cannot open display (DISPLAY unset, WAYLAND_DISPLAY unset): .*: hab$" "$out")" -eq 2 ] ||
-    fail "no 'cannot open display' report, twice, saying why: $(cat "$out")"
+  local out="$E2E_WORK/nodisplay.out" err="$E2E_WORK/nodisplay.err" n=$((RANDOM % 900 + 100))
+  local run settings tried said rc
+  while [ -e "/tmp/.X11-unix/X$n" ]; do n=$((RANDOM % 900 + 100)); done
+  local x_unset="could not connect to display" x_absent="could not connect to display :$n"
+  local no_runtime="no Wayland display without XDG_RUNTIME_DIR"
+  local no_socket="Failed to create wl_display (No such file or directory)"
+  local runs=(
+    "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR|DISPLAY unset, WAYLAND_DISPLAY unset|$x_unset; $no_runtime"
+    "-u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR=$E2E_WORK|DISPLAY unset, WAYLAND_DISPLAY unset|$x_unset; $no_socket"
+    "-u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:$n|DISPLAY=\":$n\", WAYLAND_DISPLAY unset|$x_absent; $no_runtime"
+    "DISPLAY=:$n WAYLAND_DISPLAY=absent XDG_RUNTIME_DIR=$E2E_WORK|DISPLAY=\":$n\", WAYLAND_DISPLAY=\"absent\"|$x_absent; $no_socket"
+  )
+  for run in "${runs[@]}"; do
+    IFS='|' read -r settings tried said <<<"$run"
+    rc=0
+    # shellcheck disable=SC2086 # the settings are words for env
+    env $settings timeout 30 "$STRIMBLE" -exec echo hi </dev/null >"$out" 2>"$err" || rc=$?
+    [ "$rc" -eq 1 ] || fail "exit code $rc with $settings, expected 1; said: $(cat "$out" "$err")"
+    [ ! -s "$out" ] || fail "with $settings standard output got: $(cat "$out")"
+    [ "$(cat "$err")" = "strimble: cannot open display ($tried): $said" ] ||
+      fail "with $settings standard error got: $(cat "$err")"
+  done
 }
 
 # The terminal's own requests need no display and open no window.
@@ -76,4 +95,29 @@ case_help_and_version_in_the_terminal() {
   wait_text "child got --help"
   start_strimble -help
   wait_text "explanations:"
+}
+
+# The title names what the window shows: the child's command line as a shell takes it back,
+# else the followed files and standard input.
+case_title_names_what_is_shown() {
+  local log="$E2E_WORK/app.log" spaced="$E2E_WORK/db log" title expected
+  : >"$log"
+  : >"$spaced"
+  # shellcheck disable=SC2016 # the child's shell expands it
+  start_strimble -exec sh -c 'echo "it'\''s $0"; echo done' 'a;b'
+  title=$(xdotool getwindowname "$WID")
+  expected=$(
+    cat <<'END'
+Strimble: sh -c 'echo "it'\''s $0"; echo done' 'a;b'
+END
+  )
+  [ "$title" = "$expected" ] || fail "-exec title: $title"
+  # Pasted into a shell, the title's command runs the same words.
+  [ "$(eval "${title#Strimble: }")" = "$(printf "it's a;b\ndone")" ] || fail "the title's command runs otherwise"
+  start_strimble -tail "$log" -tail "$spaced"
+  title=$(xdotool getwindowname "$WID")
+  [ "$title" = "Strimble: -tail $log, -tail '$spaced'" ] || fail "-tail title: $title"
+  start_strimble_piped 'sleep 30' -stdin
+  title=$(xdotool getwindowname "$WID")
+  [ "$title" = "Strimble: -stdin" ] || fail "-stdin title: $title"
 }

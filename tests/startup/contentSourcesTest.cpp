@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
@@ -25,6 +26,18 @@ bool viewHolds(const std::string &part)
     return found;
 }
 
+// How many readers of standard input have said that it closed.
+int closedNotices()
+{
+    auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(0), MPFROMLONG(-1)));
+    int count = 0;
+    for (const char *at = text; (at = std::strstr(at, "--STDIN closed--")) != nullptr; ++at) {
+        ++count;
+    }
+    delete[] text;
+    return count;
+}
+
 // The readers take this program's standard input: a pipe the test closes, so that each reader
 // that started ends with its closing notice: seven of them, and the eighth is refused.
 TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
@@ -38,15 +51,6 @@ TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
     EXPECT_EQ(viewText(), "\n--could not start STDIN thread: too may threads--\n") << "and no banner";
 
     close(fds[1]);
-    auto closedNotices = [] {
-        auto *text = static_cast<char *>(WinSendMsg(wi.hwndEdit, MLM_QUERYTEXT, MPFROMLONG(0), MPFROMLONG(-1)));
-        int count = 0;
-        for (const char *at = text; (at = std::strstr(at, "--STDIN closed--")) != nullptr; ++at) {
-            ++count;
-        }
-        delete[] text;
-        return count;
-    };
     EXPECT_TRUE(pumpUntil([&] { return closedNotices() == 7; }, 10000)) << closedNotices();
 }
 
@@ -83,14 +87,14 @@ TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
     };
     using namespace std::string_literals;
     const Case cases[] = {
-        {{"-exec", "P"}, "Strimble: P ", "P\0\0"s},
-        {{"-e", "P", "A", "B"}, "Strimble: P A B ", "P\0\"A\" \"B\"\0\0"s},
+        {{"-exec", "P"}, "Strimble: P", "P\0\0"s},
+        {{"-e", "P", "A", "B"}, "Strimble: P A B", "P\0\"A\" \"B\"\0\0"s},
         {{"-exec", "my prog", "a b", "", "say \"hi\"\\"},
-         "Strimble: my prog a b  say \"hi\"\\ ",
+         "Strimble: 'my prog' 'a b' '' 'say \"hi\"\\'",
          "my prog\0\"a b\" \"\" \"say \\\"hi\\\"\\\\\"\0\0"s},
         // Help forms and other options after the program name belong to the child.
         {{"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"},
-         "Strimble: P -? -nomenu -g 1x1+1+1 ",
+         "Strimble: P '-?' -nomenu -g 1x1+1+1",
          "P\0\"-?\" \"-nomenu\" \"-g\" \"1x1+1+1\"\0\0"s},
     };
     for (const Case &c : cases) {
@@ -107,6 +111,67 @@ TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
         EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
         EXPECT_EQ(wi.x, 0);
         EXPECT_EQ(viewText(), "") << "a child counts as something to display";
+        TearDown();
+        SetUp();
+    }
+}
+
+// The title reads as the command line a shell would run: each word that a shell would split,
+// expand or take as quoting is quoted.
+TEST_F(ContentSourcesTest, ChildTitleQuotesWhatAShellWouldTakeApart)
+{
+    struct Case {
+        std::initializer_list<std::string> args;
+        std::string title;
+    };
+    const Case cases[] = {
+        {{"-exec", "sh", "-c", "ls -l /; echo done"}, "Strimble: sh -c 'ls -l /; echo done'"},
+        {{"-e", "printf", "%s\\n", "it's", "a;b", "$HOME", "x*", "~", "a\tb"},
+         "Strimble: printf '%s\\n' 'it'\\''s' 'a;b' '$HOME' 'x*' '~' 'a\tb'"},
+        {{"-e", "env", "A=1", "./run-it_2", "user@host:/a,b", "+5%"},
+         "Strimble: env A=1 ./run-it_2 user@host:/a,b +5%"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        run(c.args);
+        EXPECT_EQ(frameTitle(), c.title);
+        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// Followed files and standard input name the window when no file or child does; a file that
+// could not be followed is not named.
+TEST_F(ContentSourcesTest, TitleNamesWhatIsFollowedWhenNothingElseNamesIt)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string title;
+        int readers;
+    };
+    constexpr size_t caseCount = 6;
+    for (size_t k = 0; k < caseCount; ++k) {
+        // The files go with each fresh window's folder.
+        const std::string log = makeFile("app.log", "");
+        const std::string spaced = makeFile("db's log", "");
+        const std::string shown = makeFile("shown.txt", "text\n");
+        const Case cases[caseCount] = {
+            {{"-tail", log, "-tail", spaced}, "Strimble: -tail " + log + ", -tail '" + dir + "/db'\\''s log'", 0},
+            {{"-s", "-tail", log, "-stdin"}, "Strimble: -stdin, -tail " + log + ", -stdin", 2},
+            {{"-tail", "/no/such/log", "-stdin"}, "Strimble: -stdin", 1},
+            {{"-tail", "/no/such/log"}, "Strimble", 0},
+            {{"-tail", log, shown, "-stdin"}, "Strimble: " + shown, 1},
+            {{"-stdin", "-exec", "P"}, "Strimble: P", 1},
+        };
+        const Case &c = cases[k];
+        SCOPED_TRACE(c.title);
+        // Each reader ends at once, and says so before the window goes.
+        const StandardInputFrom input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        run(c.args);
+        EXPECT_EQ(frameTitle(), c.title);
+        takeQueued(UM_RESTARTCHILD);
+        EXPECT_TRUE(pumpUntil([&] { return closedNotices() == c.readers; }, 10000)) << closedNotices();
         TearDown();
         SetUp();
     }
@@ -142,7 +207,7 @@ TEST_F(ContentSourcesTest, WithoutAMenuTheChildStillStarts)
 {
     run({"-nomenu", "-exec", "P"});
     EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
-    EXPECT_EQ(frameTitle(), "Strimble: P ");
+    EXPECT_EQ(frameTitle(), "Strimble: P");
 }
 
 TEST_F(ContentSourcesTest, ItemsStayDisabledWithoutAChild)
