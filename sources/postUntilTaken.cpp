@@ -23,3 +23,10 @@ void postUntilTaken(HWND hwndEdit, PSZ text)
 }
 
 void postRunBegins(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RUNBEGINS, MPVOID()); }
+
+void postRunEnded(HWND hwndEdit, runEnd *end)
+{
+    if (!postWhenRoom(hwndEdit, UM_RUNENDED, MPFROMP(end))) {
+        delete end;
+    }
+}

@@ -48,6 +48,19 @@ void postUntilTaken(HWND hwndEdit, PSZ text);
 // Tells the view, in the same way and in the same order as the texts, that a child run begins.
 void postRunBegins(HWND hwndEdit);
 
+// How one child run ended, for what follows the end beside the report.
+struct runEnd {
+    char how[48];  // "returned 3", "killed", "exception 11"
+    ULONG ranMs;   // from the start to the end of the whole tree
+    BOOL byItself; // not ended by a restart
+};
+// Tells the view, in the same way and order as the texts, that a run has ended.
+void postRunEnded(HWND hwndEdit, runEnd *end);
+// The words of how a run ended.
+void describeEnd(const RESULTCODES &resCodes, char *how, ULONG size);
+// How long a run took, as the title shows it: "4.2 s", "3 min 07 s", "2 h 05 min".
+void describeDuration(ULONG ms, char *text, ULONG size);
+
 // The colour state of one stream of text for the view.
 struct streamColours {
     textview::TextStyle style; // in force at the end of what was handed over

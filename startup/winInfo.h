@@ -45,6 +45,9 @@ constexpr ULONG UM_APPENDTEXT = WM_USER + 2;   // 0x1002: mp1 text from allocate
 // 0x1003: a child run begins, behind the last words of the run before it: the view clears
 // itself now when Clear on Restart is on. It keeps its place among the texts around it.
 constexpr ULONG UM_RUNBEGINS = WM_USER + 3;
+// 0x1004: a child run has ended, behind its report: mp1 a runEnd (sources/sources.h) from new,
+// the view's from the post on. It keeps its place among the texts around it.
+constexpr ULONG UM_RUNENDED = WM_USER + 4;
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);

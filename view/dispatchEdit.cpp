@@ -9,6 +9,7 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 #include "view/dispatchFind.h"
+#include "view/runState.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ ULONG clearOnRestartMark()
 // The run before has said its last words, and the new run's texts are all behind this.
 MRESULT beginRun(HWND hwnd)
 {
+    showRunBegins();
     if (clearOnRestartMark() != 0) {
         clearText(hwnd);
     }
@@ -69,12 +71,15 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
     insertAndRelease(hwnd, mp1);
     LONG inserted = 1;
     QMSG qmsg;
-    // The start of a run ends the batch: the texts queued behind it belong to the new run and
-    // must not be inserted before a clear that it asks for.
-    bool runBegins = false;
-    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_RUNBEGINS, PM_REMOVE)) {
-        if (qmsg.msg == UM_RUNBEGINS) {
-            runBegins = true;
+    // The start or end of a run ends the batch: the texts queued behind a start belong to the new
+    // run and must not be inserted before a clear that it asks for, and an end taken out of its
+    // place would come after the start behind it.
+    ULONG runMessage = 0;
+    MPARAM runParam = MPVOID();
+    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_RUNENDED, PM_REMOVE)) {
+        if (qmsg.msg != UM_APPENDTEXT) {
+            runMessage = qmsg.msg;
+            runParam = qmsg.mp1;
             break;
         }
         insertAndRelease(hwnd, qmsg.mp1);
@@ -92,7 +97,7 @@ MRESULT appendText(HWND hwnd, MPARAM mp1)
         }
     }
     WinSendMsg(hwnd, MLM_ENABLEREFRESH, MPVOID(), MPVOID());
-    return runBegins ? beginRun(hwnd) : MRFROMLONG(0);
+    return runMessage != 0 ? dbgDispatchEdit(hwnd, runMessage, runParam, MPVOID()) : MRFROMLONG(0);
 }
 
 // The new runner ends the previous child itself and asks for the clear once that child's
@@ -183,6 +188,8 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return restartChildRunner(hwnd);
     case UM_RUNBEGINS:
         return beginRun(hwnd);
+    case UM_RUNENDED:
+        return showRunEnded(mp1);
     case WM_COMMAND:
         for (const Command &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {

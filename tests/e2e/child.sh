@@ -114,3 +114,17 @@ case_exec_blank_lines_kept() {
     expect_exit_zero "$SPID"
   done
 }
+
+title_starts() {
+  [[ "$(xdotool getwindowname "$WID")" == "$1"* ]]
+}
+
+case_exec_title_says_how_the_run_ended() {
+  start_strimble -exec sh -c 'sleep 0.5; exit 3'
+  local title
+  wait_until 20 title_starts "Strimble: sh -c sleep 0.5; exit 3 (returned 3 after " ||
+    fail "title is '$(xdotool getwindowname "$WID")'"
+  title=$(xdotool getwindowname "$WID")
+  [[ "$title" =~ after\ (0\.[5-9]|[1-9][0-9]*\.[0-9])\ s\)$ ]] || fail "no duration in '$title'"
+  text_has "--ChildProcess returned 3" || fail "the report changed"
+}

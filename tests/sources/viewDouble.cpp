@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime.h"
+#include "sources/sources.h"
 #include "tests/support/windowTestSupport.h"
 #include "textBlocks.h"
 
@@ -49,6 +50,12 @@ MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM)
         releaseText(text);
     } else if (msg == UM_RUNBEGINS) {
         doubles.at(hwnd)->received.emplace_back(runBegins);
+    } else if (msg == UM_RUNENDED) {
+        const runEnd *end = static_cast<const runEnd *>(mp1);
+        ViewDouble *view = doubles.at(hwnd);
+        if (!view->onText)
+            view->endings.push_back(*end);
+        delete end;
     }
     return MRFROMLONG(0);
 }

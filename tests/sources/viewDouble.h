@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/winInfo.h"
+#include "sources/sources.h"
 
 class ViewDouble {
 public:
@@ -18,16 +18,19 @@ public:
 
     winInfo *pwi() { return &record; }
     const std::vector<std::string> &texts() const { return received; }
+    // How each run ended, in order.
+    const std::vector<runEnd> &ends() const { return endings; }
     bool contains(const std::string &text) const;
     // Pumps the main queue until done() holds; false after the (generous) time-out.
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 60000);
-    // Called for every text on the main thread instead of keeping it, when set.
+    // Called for every text on the main thread instead of keeping it (or the ends), when set.
     std::function<void(const char *)> onText;
 
 private:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     winInfo record{};
     std::vector<std::string> received;
+    std::vector<runEnd> endings;
 };
 
 // Runs start(arg) on a thread of the runtime and pumps until it has ended.
