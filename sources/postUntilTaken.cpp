@@ -30,3 +30,5 @@ void postRunEnded(HWND hwndEdit, runEnd *end)
         delete end;
     }
 }
+
+void postRestart(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RESTARTCHILD, MPVOID()); }

@@ -163,6 +163,7 @@ void restartChild(void *param)
     }
     waitForEarlierReports();
     postRunBegins(pwi->hwndEdit);
+    watchForReruns(pwi->hwndEdit); // its reports come after the clear of the first run
 
     HFILE hpOut = 0;
     HFILE hpErr = 0;

@@ -56,10 +56,26 @@ struct runEnd {
 };
 // Tells the view, in the same way and order as the texts, that a run has ended.
 void postRunEnded(HWND hwndEdit, runEnd *end);
+// Asks the view to restart the child, as Ctrl+R does, waiting for room in its queue.
+void postRestart(HWND hwndEdit);
 // The words of how a run ended.
 void describeEnd(const RESULTCODES &resCodes, char *how, ULONG size);
 // How long a run took, as the title shows it: "4.2 s", "3 min 07 s", "2 h 05 min".
 void describeDuration(ULONG ms, char *text, ULONG size);
+
+// A change of the watched files (-watch) reruns the child as Ctrl+R does, once the changes
+// have settled: settleMs after the last change of a burst. Changes inside a .git folder, and to
+// the files the window shows, do not count.
+bool changeCounts(PCSZ fullPath);
+// Waits for changes that count and returns once they have settled: how many were taken together,
+// with the last one's path in last; 0 when the watch failed. A directory that could not be
+// watched is reported to the view.
+ULONG awaitRerun(HWATCH watch, ULONG settleMs, HWND hwndReport, PCHAR last, ULONG size);
+// Sets the watches of watchPaths once, reporting those that fail, and reruns the child on each
+// settled change from then on. Called by every run as it begins.
+void watchForReruns(HWND hwndEdit);
+// The view will show this file: its changes are never a reason to rerun.
+void noteShownFile(PCSZ name);
 
 // The colour state of one stream of text for the view.
 struct streamColours {

@@ -3,13 +3,28 @@
 #include <cstring>
 
 #include "resources/resourceIds.h"
+#include "sources/sources.h"
 #include "startup/commandLine.h"
 #include "startup/postParseSteps.h"
 #include "startup/texts.h"
 
 namespace {
 
-enum class Option { stdinReader, geometry, bottomLeft, font, noMenu, noTitle, firstPass, tail, pty, exec, help, file };
+enum class Option {
+    stdinReader,
+    geometry,
+    bottomLeft,
+    font,
+    noMenu,
+    noTitle,
+    firstPass,
+    tail,
+    pty,
+    watch,
+    exec,
+    help,
+    file
+};
 
 struct OptionForms {
     Option option;
@@ -28,6 +43,7 @@ const OptionForms options[] = {
     {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov"}},
     {Option::tail, true, {"-tail"}},
     {Option::pty, false, {"-pty"}},
+    {Option::watch, true, {"-watch"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -52,6 +68,7 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
 {
     threadList = new LONG[threadListSize];
     bool commandsFound = false;
+    bool execFound = false;
 
     for (LONG i = 1; i < argc; ++i) {
         const OptionForms &entry = optionOf(argv[i]);
@@ -82,26 +99,35 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         case Option::firstPass:
             break;
         case Option::tail:
+            noteShownFile(arg);
             commandsFound |= startTail(arg, pwi);
             break;
         case Option::pty:
             // Takes effect with the child's start; without -exec it does nothing.
             childPty = TRUE;
             break;
+        case Option::watch:
+            addWatchPath(arg, argc);
+            break;
         case Option::exec:
             // Everything from the program name on belongs to the child.
             commandsFound |= startChild(argc - i, argv + i, pwi);
+            execFound = true;
             i = argc;
             break;
         case Option::help:
             WinPostMsg(pwi->hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_INFO), MPVOID());
             break;
         case Option::file:
+            noteShownFile(arg);
             commandsFound |= displayFile(arg, pwi);
             break;
         }
     }
 
+    if (!execFound) {
+        reportChildOptionsWithoutChild(pwi);
+    }
     if (!commandsFound) {
         insertText(pwi->hwndEdit, bannerText);
     }

@@ -19,5 +19,9 @@ void removeTitleBar(winInfo *pwi);
 bool displayFile(PSZ name, winInfo *pwi);
 bool startStdinReader(winInfo *pwi);
 bool startTail(PSZ name, winInfo *pwi);
+// -watch: one more path; argc bounds how many there can be.
+void addWatchPath(PSZ path, LONG argc);
+// The options that shape the child's runs do nothing without -exec: each given says so.
+void reportChildOptionsWithoutChild(winInfo *pwi);
 // words: the program name and every argument after it.
 bool startChild(LONG count, char *words[], winInfo *pwi);

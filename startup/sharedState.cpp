@@ -32,4 +32,6 @@ std::atomic<PID> childId{0};
 PSZ childName = nullptr;
 PSZ childArgs = nullptr;
 BOOL childPty = FALSE;
+PSZ *watchPaths = nullptr;
+ULONG watchCount = 0;
 PSZ infoText = usageText;

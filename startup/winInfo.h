@@ -36,7 +36,11 @@ extern ULONG threadListTop;
 extern std::atomic<PID> childId; // runners of overlapping restarts write it
 extern PSZ childName;
 extern PSZ childArgs;
-extern BOOL childPty; // -pty: the child writes to pseudo-terminals, not pipes
+extern BOOL childPty;   // -pty: the child writes to pseudo-terminals, not pipes
+extern PSZ *watchPaths; // -watch: the paths whose changes rerun the child, watchCount of them
+extern ULONG watchCount;
+extern PSZ *watchPaths; // -watch: the paths whose changes rerun the child, watchCount of them
+extern ULONG watchCount;
 extern PSZ infoText;
 
 // User messages of the text view.
