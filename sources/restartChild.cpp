@@ -150,6 +150,15 @@ static PSZ endReport(const RESULTCODES &resCodes)
     return text;
 }
 
+void endChildTree(PID child)
+{
+    if (childGraceMs != 0) {
+        DosStopProcessTree(child, childGraceMs);
+    } else {
+        DosKillProcess(DKP_PROCESSTREE, child);
+    }
+}
+
 void restartChild(void *param)
 {
     winInfo *pwi = static_cast<winInfo *>(param);
@@ -159,7 +168,7 @@ void restartChild(void *param)
     PID oldChild = childId.load();
     if (oldChild != 0) {
         treeEnded.store(oldChild);
-        DosKillProcess(DKP_PROCESSTREE, oldChild);
+        endChildTree(oldChild);
     }
     waitForEarlierReports();
     postRunBegins(pwi->hwndEdit);

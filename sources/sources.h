@@ -39,6 +39,8 @@ void processListener(void *param); // param: threadParams *
 void terminalListener(void *param); // param: threadParams *, never in tail mode
 void listenStdin(void *param);      // param: winInfo *
 void restartChild(void *param);     // param: winInfo *
+// Ends the child's whole tree, with the -grace before the kill when one is given.
+void endChildTree(PID child);
 
 // Hands text (from allocateText) to the view. While the view's queue is full it posts again as soon
 // as the view has made room, and at the latest every millisecond: nothing is lost, and a reader

@@ -21,6 +21,7 @@ enum class Option {
     tail,
     pty,
     watch,
+    grace,
     exec,
     help,
     file
@@ -44,6 +45,7 @@ const OptionForms options[] = {
     {Option::tail, true, {"-tail"}},
     {Option::pty, false, {"-pty"}},
     {Option::watch, true, {"-watch"}},
+    {Option::grace, true, {"-grace"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -108,6 +110,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::watch:
             addWatchPath(arg, argc);
+            break;
+        case Option::grace:
+            setGrace(arg, pwi);
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

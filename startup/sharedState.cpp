@@ -34,4 +34,5 @@ PSZ childArgs = nullptr;
 BOOL childPty = FALSE;
 PSZ *watchPaths = nullptr;
 ULONG watchCount = 0;
+ULONG childGraceMs = 0;
 PSZ infoText = usageText;

@@ -84,6 +84,9 @@ APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, 
                   PCSZ pszName);
 APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
 APIRET DosKillProcess(ULONG action, PID pid);
+// Stops a child's whole tree gently: SIGTERM to every process of it at once, SIGKILL to what is
+// left after graceMs. The tree's helper finishes the stop even when the program ends meanwhile.
+APIRET DosStopProcessTree(PID pid, ULONG graceMs);
 
 // The encoded form of one child word inside the argument block: the word in double quotes,
 // with backslash and double quote escaped by a backslash. Returns the number of bytes

@@ -92,3 +92,30 @@ case_watch_without_exec_is_reported() {
   start_strimble -watch "$E2E_WORK" "$E2E_WORK"
   wait_text "--option -watch needs -exec--"
 }
+
+# With -grace, Ctrl+R lets a trapping child write its last words before the next run begins;
+# one that ignores SIGTERM is killed when the grace is over, and F3 leaves nothing behind.
+case_grace_gives_last_words_and_still_kills() {
+  cat >"$E2E_WORK/child.sh" <<SCRIPT
+trap 'echo "bye \$\$" >>"$E2E_WORK/last"; exit 0' TERM
+echo \$\$ >>"$E2E_WORK/pids"
+[ -e "$E2E_WORK/deaf" ] && trap '' TERM
+touch "$E2E_WORK/deaf"
+while :; do sleep 0.05; done
+SCRIPT
+  start_strimble -grace 2 -exec sh "$E2E_WORK/child.sh"
+  wait_until 20 runs_are 1 || fail "the child never started"
+  local first second
+  first=$(sed -n 1p "$E2E_WORK/pids")
+  key_to ctrl+r
+  wait_until 20 runs_are 2 || fail "Ctrl+R started no new run"
+  grep -qx "bye $first" "$E2E_WORK/last" || fail "the first run wrote no last words"
+  second=$(sed -n 2p "$E2E_WORK/pids")
+  key_to ctrl+r
+  wait_until 20 runs_are 3 || fail "the run that ignores SIGTERM was never killed"
+  not_running "$second" || fail "the deaf run still runs"
+  [ "$(wc -l <"$E2E_WORK/last")" -eq 1 ] || fail "the deaf run wrote last words"
+  key_to F3
+  wait_exit "$SPID"
+  wait_until 20 none_running "$(sed -n 3p "$E2E_WORK/pids")" || fail "the third run survived F3 and its grace"
+}
