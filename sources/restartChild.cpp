@@ -163,6 +163,7 @@ void restartChild(void *param)
 {
     winInfo *pwi = static_cast<winInfo *>(param);
 
+    cancelRespawn();
     std::unique_lock starting(startingLock);
     // The old child's own runner sees its end and reports it.
     PID oldChild = childId.load();
@@ -206,6 +207,8 @@ void restartChild(void *param)
     end->ranMs = static_cast<ULONG>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     end->byItself = treeEnded.load() != myChild;
+    const bool respawn = childRespawn && end->byItself;
+    const ULONG ranMs = end->ranMs;
     PSZ report;
     if (rc != NO_ERROR) {
         report = allocateText(64);
@@ -232,4 +235,7 @@ void restartChild(void *param)
     countReporting(-1);
     closeReadEnd(hpErr, terminal);
     closeReadEnd(hpOut, terminal);
+    if (respawn) {
+        respawnAfterPause(pwi->hwndEdit, ranMs);
+    }
 }

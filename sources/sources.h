@@ -79,6 +79,19 @@ void watchForReruns(HWND hwndEdit);
 // The view will show this file: its changes are never a reason to rerun.
 void noteShownFile(PCSZ name);
 
+// -respawn: the pause before the next start after a run that ended by itself begins at a
+// second and doubles up to a minute while runs keep ending within ten seconds.
+struct backOff {
+    ULONG lastPauseMs; // 0: none yet
+};
+ULONG nextPause(backOff *state, ULONG ranMs);
+// Waits out the next pause (unless a new run begins first) and asks for a restart.
+void respawnAfterPause(HWND hwndEdit, ULONG ranMs);
+// A run begins: a pause under way is over without a restart.
+void cancelRespawn();
+// A restart that the user or a change asked for: the next pause is the first one again.
+void resetRespawn();
+
 // The colour state of one stream of text for the view.
 struct streamColours {
     textview::TextStyle style; // in force at the end of what was handed over

@@ -37,6 +37,7 @@ void rerunOnChanges(void *param)
     const watcherParams *params = static_cast<const watcherParams *>(param);
     char last[4096];
     while (awaitRerun(params->watch, settleMs, params->hwndEdit, last, sizeof last) != 0) {
+        resetRespawn();
         postRestart(params->hwndEdit);
     }
     delete params;

@@ -22,6 +22,7 @@ enum class Option {
     pty,
     watch,
     grace,
+    respawn,
     exec,
     help,
     file
@@ -46,6 +47,7 @@ const OptionForms options[] = {
     {Option::pty, false, {"-pty"}},
     {Option::watch, true, {"-watch"}},
     {Option::grace, true, {"-grace"}},
+    {Option::respawn, false, {"-respawn"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -113,6 +115,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::grace:
             setGrace(arg, pwi);
+            break;
+        case Option::respawn:
+            childRespawn = TRUE;
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

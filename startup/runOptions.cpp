@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The options that shape the child's runs: -watch, -grace.
+// The options that shape the child's runs: -watch, -grace, -respawn.
 #include <cstdlib>
 #include <string>
 
@@ -40,6 +40,7 @@ void reportChildOptionsWithoutChild(winInfo *pwi)
     } options[] = {
         {watchCount != 0, "\n--option -watch needs -exec--\n"},
         {graceGiven, "\n--option -grace needs -exec--\n"},
+        {childRespawn != FALSE, "\n--option -respawn needs -exec--\n"},
     };
     for (const auto &option : options) {
         if (option.given) {

@@ -35,4 +35,5 @@ BOOL childPty = FALSE;
 PSZ *watchPaths = nullptr;
 ULONG watchCount = 0;
 ULONG childGraceMs = 0;
+BOOL childRespawn = FALSE;
 PSZ infoText = usageText;

@@ -140,7 +140,11 @@ void commandInfo(HWND hwnd)
     WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
 }
 
-void commandRestartChild(HWND hwnd) { WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID()); }
+void commandRestartChild(HWND hwnd)
+{
+    resetRespawn();
+    WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID());
+}
 
 void commandClear(HWND hwnd) { clearText(hwnd); }
 

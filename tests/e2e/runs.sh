@@ -119,3 +119,16 @@ SCRIPT
   wait_exit "$SPID"
   wait_until 20 none_running "$(sed -n 3p "$E2E_WORK/pids")" || fail "the third run survived F3 and its grace"
 }
+
+# A child that fails at once starts again after one second, then after two; each end is reported.
+case_respawn_restarts_a_failing_child_with_growing_pauses() {
+  start_strimble -respawn -exec sh -c "date +%s.%N >>'$E2E_WORK/starts'; echo \$\$ >>'$E2E_WORK/pids'; exit 1"
+  wait_until 30 runs_reach 3 || fail "the failing child was not started again twice"
+  local gaps
+  gaps=$(awk 'NR > 1 { printf "%.2f ", $1 - last } { last = $1 }' "$E2E_WORK/starts")
+  awk -v g="$gaps" 'BEGIN { split(g, p, " "); exit !(p[1] >= 1 && p[2] >= 2) }' ||
+    fail "pauses between the starts: $gaps"
+  wait_text "--ChildProcess returned 1"
+  key_to ctrl+r
+  wait_until 20 runs_reach 4 || fail "Ctrl+R did not restart at once"
+}
