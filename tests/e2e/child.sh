@@ -28,7 +28,8 @@ pid_count() {
 
 case_exec_output_and_end_report() {
   start_strimble -exec sh -c 'echo "out line"; echo "err line" >&2; exit 3' "two words"
-  [ "$(xdotool getwindowname "$WID")" = 'Strimble: sh -c echo "out line"; echo "err line" >&2; exit 3 two words ' ] ||
+  # Once the child has ended, the title adds how (case_exec_title_says_how_the_run_ended).
+  title_starts 'Strimble: sh -c echo "out line"; echo "err line" >&2; exit 3 two words ' ||
     fail "title is '$(xdotool getwindowname "$WID")'"
   local expected
   for expected in "out line" "err line" "--ChildProcess returned 3" \
