@@ -23,3 +23,12 @@ void postUntilTaken(HWND hwndEdit, PSZ text, ULONG unfinishedOf)
 }
 
 void postRunBegins(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RUNBEGINS, MPVOID(), MPVOID()); }
+
+void postRunEnded(HWND hwndEdit, runEnd *end)
+{
+    if (!postWhenRoom(hwndEdit, UM_RUNENDED, MPFROMP(end), MPVOID())) {
+        delete end;
+    }
+}
+
+void postRestart(HWND hwndEdit) { postWhenRoom(hwndEdit, UM_RESTARTCHILD, MPVOID(), MPVOID()); }

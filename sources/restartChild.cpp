@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The child runner: one run of the child program, from killing the previous tree to the report
 // of how this one ended.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -25,6 +27,10 @@ static std::mutex startingLock;
 static std::mutex reportingLock;
 static std::condition_variable reportPosted;
 static int runsReporting = 0;
+
+// The tree a runner ended last: the run it belonged to did not end by itself. Tree ids are never
+// reused, and the next runner to store here waits for that run's report first.
+static std::atomic<PID> treeEnded{0};
 
 static void waitForEarlierReports()
 {
@@ -144,18 +150,30 @@ static PSZ endReport(const RESULTCODES &resCodes)
     return text;
 }
 
+void endChildTree(PID child)
+{
+    if (childGraceMs != 0) {
+        DosStopProcessTree(child, childGraceMs);
+    } else {
+        DosKillProcess(DKP_PROCESSTREE, child);
+    }
+}
+
 void restartChild(void *param)
 {
     winInfo *pwi = static_cast<winInfo *>(param);
 
+    cancelRespawn();
     std::unique_lock starting(startingLock);
     // The old child's own runner sees its end and reports it.
     PID oldChild = childId.load();
     if (oldChild != 0) {
-        DosKillProcess(DKP_PROCESSTREE, oldChild);
+        treeEnded.store(oldChild);
+        endChildTree(oldChild);
     }
     waitForEarlierReports();
     postRunBegins(pwi->hwndEdit);
+    watchForReruns(pwi->hwndEdit); // its reports come after the clear of the first run
 
     HFILE hpOut = 0;
     HFILE hpErr = 0;
@@ -172,6 +190,7 @@ void restartChild(void *param)
         return;
     }
     PID myChild = resCodes.codeTerminate;
+    const auto started = std::chrono::steady_clock::now();
     childId.store(myChild);
     countReporting(1);
     starting.unlock();
@@ -192,12 +211,20 @@ void restartChild(void *param)
 
     PID whoDied = 0;
     rc = DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &resCodes, &whoDied, myChild);
+    runEnd *end = new runEnd{};
+    end->ranMs = static_cast<ULONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    end->byItself = treeEnded.load() != myChild;
+    const bool respawn = childRespawn && end->byItself;
+    const ULONG ranMs = end->ranMs;
     PSZ report;
     if (rc != NO_ERROR) {
         report = allocateText(64);
         std::snprintf(report, 64, "--DosWaitThreadError %i\n", static_cast<int>(rc));
+        std::snprintf(end->how, sizeof end->how, "ended");
     } else {
         report = endReport(resCodes);
+        describeEnd(resCodes, end->how, sizeof end->how);
         if (resCodes.codeTerminate != TC_KILLPROCESS) {
             // A newer runner may have stored its own child meanwhile; that id stays.
             childId.compare_exchange_strong(myChild, 0);
@@ -206,7 +233,11 @@ void restartChild(void *param)
     // Posted, not sent: a sent report would be handled ahead of whatever still waits in the
     // view's queue.
     postUntilTaken(pwi->hwndEdit, report);
+    postRunEnded(pwi->hwndEdit, end);
     countReporting(-1);
     closeReadEnd(hpErr, terminal);
     closeReadEnd(hpOut, terminal);
+    if (respawn) {
+        respawnAfterPause(pwi->hwndEdit, ranMs);
+    }
 }

@@ -39,6 +39,8 @@ void processListener(void *param); // param: threadParams *
 void terminalListener(void *param); // param: threadParams *, never in tail mode
 void listenStdin(void *param);      // param: winInfo *
 void restartChild(void *param);     // param: winInfo *
+// Ends the child's whole tree, with the -grace before the kill when one is given.
+void endChildTree(PID child);
 
 // Hands text (from allocateText) to the view. While the view's queue is full it posts again as soon
 // as the view has made room, and at the latest every millisecond: nothing is lost, and a reader
@@ -48,6 +50,48 @@ void restartChild(void *param);     // param: winInfo *
 void postUntilTaken(HWND hwndEdit, PSZ text, ULONG unfinishedOf = 0);
 // Tells the view, in the same way and in the same order as the texts, that a child run begins.
 void postRunBegins(HWND hwndEdit);
+
+// How one child run ended, for what follows the end beside the report.
+struct runEnd {
+    char how[48];  // "returned 3", "killed", "exception 11"
+    ULONG ranMs;   // from the start to the end of the whole tree
+    BOOL byItself; // not ended by a restart
+};
+// Tells the view, in the same way and order as the texts, that a run has ended.
+void postRunEnded(HWND hwndEdit, runEnd *end);
+// Asks the view to restart the child, as Ctrl+R does, waiting for room in its queue.
+void postRestart(HWND hwndEdit);
+// The words of how a run ended.
+void describeEnd(const RESULTCODES &resCodes, char *how, ULONG size);
+// How long a run took, as the title shows it: "4.2 s", "3 min 07 s", "2 h 05 min".
+void describeDuration(ULONG ms, char *text, ULONG size);
+
+// A change of the watched files (-watch) reruns the child as Ctrl+R does, once the changes
+// have settled: settleMs after the last change of a burst. Changes inside a .git folder, and to
+// the files the window shows, do not count.
+bool changeCounts(PCSZ fullPath);
+// Waits for changes that count and returns once they have settled: how many were taken together,
+// with the last one's path in last; 0 when the watch failed. A directory that could not be
+// watched is reported to the view.
+ULONG awaitRerun(HWATCH watch, ULONG settleMs, HWND hwndReport, PCHAR last, ULONG size);
+// Sets the watches of watchPaths once, reporting those that fail, and reruns the child on each
+// settled change from then on. Called by every run as it begins.
+void watchForReruns(HWND hwndEdit);
+// The view will show this file: its changes are never a reason to rerun.
+void noteShownFile(PCSZ name);
+
+// -respawn: the pause before the next start after a run that ended by itself begins at a
+// second and doubles up to a minute while runs keep ending within ten seconds.
+struct backOff {
+    ULONG lastPauseMs; // 0: none yet
+};
+ULONG nextPause(backOff *state, ULONG ranMs);
+// Waits out the next pause (unless a new run begins first) and asks for a restart.
+void respawnAfterPause(HWND hwndEdit, ULONG ranMs);
+// A run begins: a pause under way is over without a restart.
+void cancelRespawn();
+// A restart that the user or a change asked for: the next pause is the first one again.
+void resetRespawn();
 
 // The colour state of one stream of text for the view.
 struct streamColours {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime.h"
+#include "sources/sources.h"
 #include "startup/commandLine.h"
 #include "startup/mainWindow.h"
 #include "startup/texts.h"
@@ -18,7 +19,7 @@
     closeStandardInput();
     WinTerminate(hab);
     if (childId != 0) {
-        DosKillProcess(DKP_PROCESSTREE, childId);
+        endChildTree(childId); // with -grace, its helper finishes the stop after we are gone
     }
     DosExit(EXIT_PROCESS, exitCode);
 }

@@ -3,13 +3,30 @@
 #include <cstring>
 
 #include "resources/resourceIds.h"
+#include "sources/sources.h"
 #include "startup/commandLine.h"
 #include "startup/postParseSteps.h"
 #include "startup/texts.h"
 
 namespace {
 
-enum class Option { stdinReader, geometry, bottomLeft, font, noMenu, noTitle, firstPass, tail, pty, exec, help, file };
+enum class Option {
+    stdinReader,
+    geometry,
+    bottomLeft,
+    font,
+    noMenu,
+    noTitle,
+    firstPass,
+    tail,
+    pty,
+    watch,
+    grace,
+    respawn,
+    exec,
+    help,
+    file
+};
 
 struct OptionForms {
     Option option;
@@ -28,6 +45,9 @@ const OptionForms options[] = {
     {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov", "-dark"}},
     {Option::tail, true, {"-tail"}},
     {Option::pty, false, {"-pty"}},
+    {Option::watch, true, {"-watch"}},
+    {Option::grace, true, {"-grace"}},
+    {Option::respawn, false, {"-respawn"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -57,6 +77,7 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
     bool titled = false;
     PSZ *followed = new PSZ[argc];
     LONG followedCount = 0;
+    bool execFound = false;
 
     for (LONG i = 1; i < argc; ++i) {
         const OptionForms &entry = optionOf(argv[i]);
@@ -88,6 +109,7 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         case Option::firstPass:
             break;
         case Option::tail:
+            noteShownFile(arg);
             if (startTail(arg, pwi)) {
                 commandsFound = true;
                 followed[followedCount++] = newShellWord("-tail ", arg);
@@ -97,16 +119,27 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             // Takes effect with the child's start; without -exec it does nothing.
             childPty = TRUE;
             break;
+        case Option::watch:
+            addWatchPath(arg, argc);
+            break;
+        case Option::grace:
+            setGrace(arg, pwi);
+            break;
+        case Option::respawn:
+            childRespawn = TRUE;
+            break;
         case Option::exec:
             // Everything from the program name on belongs to the child.
             commandsFound |= startChild(argc - i, argv + i, pwi);
             titled = true;
+            execFound = true;
             i = argc;
             break;
         case Option::help:
             WinPostMsg(pwi->hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_INFO), MPVOID());
             break;
         case Option::file:
+            noteShownFile(arg);
             if (displayFile(arg, pwi)) {
                 commandsFound = true;
                 titled = true;
@@ -123,6 +156,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
     }
     delete[] followed;
 
+    if (!execFound) {
+        reportChildOptionsWithoutChild(pwi);
+    }
     if (!commandsFound) {
         insertText(pwi->hwndEdit, bannerText);
     }

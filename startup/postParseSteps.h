@@ -21,5 +21,11 @@ void removeTitleBar(winInfo *pwi);
 bool displayFile(PSZ name, winInfo *pwi);
 bool startStdinReader(winInfo *pwi);
 bool startTail(PSZ name, winInfo *pwi);
+// -watch: one more path; argc bounds how many there can be.
+void addWatchPath(PSZ path, LONG argc);
+// -grace <seconds>; a value that is no number of seconds up to a day is reported and ignored.
+void setGrace(PCSZ seconds, winInfo *pwi);
+// The options that shape the child's runs do nothing without -exec: each given says so.
+void reportChildOptionsWithoutChild(winInfo *pwi);
 // words: the program name and every argument after it.
 bool startChild(LONG count, char *words[], winInfo *pwi);

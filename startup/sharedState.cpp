@@ -33,4 +33,8 @@ std::atomic<PID> childId{0};
 PSZ childName = nullptr;
 PSZ childArgs = nullptr;
 BOOL childPty = FALSE;
+PSZ *watchPaths = nullptr;
+ULONG watchCount = 0;
+ULONG childGraceMs = 0;
+BOOL childRespawn = FALSE;
 PSZ infoText = usageText;

@@ -37,7 +37,11 @@ extern ULONG threadListTop;
 extern std::atomic<PID> childId; // runners of overlapping restarts write it
 extern PSZ childName;
 extern PSZ childArgs;
-extern BOOL childPty; // -pty: the child writes to pseudo-terminals, not pipes
+extern BOOL childPty;   // -pty: the child writes to pseudo-terminals, not pipes
+extern PSZ *watchPaths; // -watch: the paths whose changes rerun the child, watchCount of them
+extern ULONG watchCount;
+extern BOOL childRespawn;  // -respawn: a child that ended by itself starts again after a pause
+extern ULONG childGraceMs; // -grace: a restart or the end sends SIGTERM and kills after this; 0: kills at once
 extern PSZ infoText;
 
 // User messages of the text view.
@@ -49,6 +53,9 @@ constexpr ULONG UM_APPENDTEXT = WM_USER + 2;
 // 0x1003: a child run begins, behind the last words of the run before it: the view clears
 // itself now when Clear on Restart is on. It keeps its place among the texts around it.
 constexpr ULONG UM_RUNBEGINS = WM_USER + 3;
+// 0x1004: a child run has ended, behind its report: mp1 a runEnd (sources/sources.h) from new,
+// the view's from the post on. It keeps its place among the texts around it.
+constexpr ULONG UM_RUNENDED = WM_USER + 4;
 
 PSZ newString(PCSZ src);
 void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg);

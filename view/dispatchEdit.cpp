@@ -10,6 +10,7 @@
 #include "textBlocks.h"
 #include "view/dispatchFind.h"
 #include "view/provisionalLines.h"
+#include "view/runState.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ ULONG clearOnRestartMark()
 // The run before has said its last words, and the new run's texts are all behind this.
 MRESULT beginRun(HWND hwnd)
 {
+    showRunBegins();
     if (clearOnRestartMark() != 0) {
         clearText(hwnd);
     }
@@ -76,12 +78,15 @@ MRESULT appendText(HWND hwnd, MPARAM mp1, MPARAM mp2)
     insertAndRelease(hwnd, mp1, mp2);
     LONG inserted = 1;
     QMSG qmsg;
-    // The start of a run ends the batch: the texts queued behind it belong to the new run and
-    // must not be inserted before a clear that it asks for.
-    bool runBegins = false;
-    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_RUNBEGINS, PM_REMOVE)) {
-        if (qmsg.msg == UM_RUNBEGINS) {
-            runBegins = true;
+    // The start or end of a run ends the batch: the texts queued behind a start belong to the new
+    // run and must not be inserted before a clear that it asks for, and an end taken out of its
+    // place would come after the start behind it.
+    ULONG runMessage = 0;
+    MPARAM runParam = MPVOID();
+    while (inserted <= wi.flushLines && WinPeekMsg(hab, &qmsg, hwnd, UM_APPENDTEXT, UM_RUNENDED, PM_REMOVE)) {
+        if (qmsg.msg != UM_APPENDTEXT) {
+            runMessage = qmsg.msg;
+            runParam = qmsg.mp1;
             break;
         }
         insertAndRelease(hwnd, qmsg.mp1, qmsg.mp2);
@@ -94,7 +99,7 @@ MRESULT appendText(HWND hwnd, MPARAM mp1, MPARAM mp2)
         WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(minSel), MPFROMLONG(maxSel));
     }
     WinSendMsg(hwnd, MLM_ENABLEREFRESH, MPVOID(), MPVOID());
-    return runBegins ? beginRun(hwnd) : MRFROMLONG(0);
+    return runMessage != 0 ? dbgDispatchEdit(hwnd, runMessage, runParam, MPVOID()) : MRFROMLONG(0);
 }
 
 // The new runner ends the previous child itself and asks for the clear once that child's
@@ -137,7 +142,11 @@ void commandInfo(HWND hwnd)
     WinSendMsg(hwnd, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
 }
 
-void commandRestartChild(HWND hwnd) { WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID()); }
+void commandRestartChild(HWND hwnd)
+{
+    resetRespawn();
+    WinPostMsg(hwnd, UM_RESTARTCHILD, MPVOID(), MPVOID());
+}
 
 void commandClear(HWND hwnd) { clearText(hwnd); }
 
@@ -185,6 +194,8 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return restartChildRunner(hwnd);
     case UM_RUNBEGINS:
         return beginRun(hwnd);
+    case UM_RUNENDED:
+        return showRunEnded(mp1);
     case WM_COMMAND:
         for (const Command &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {

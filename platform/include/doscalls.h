@@ -84,11 +84,32 @@ APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pszArgs, 
                   PCSZ pszName);
 APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
 APIRET DosKillProcess(ULONG action, PID pid);
+// Stops a child's whole tree gently: SIGTERM to every process of it at once, SIGKILL to what is
+// left after graceMs. The tree's helper finishes the stop even when the program ends meanwhile.
+APIRET DosStopProcessTree(PID pid, ULONG graceMs);
 
 // The encoded form of one child word inside the argument block: the word in double quotes,
 // with backslash and double quote escaped by a backslash. Returns the number of bytes
 // written to out (which may be null to measure), without a terminator.
 ULONG dosEncodeArgument(PCSZ word, PCHAR out);
+
+// ---- Watching files for changes ----------------------------------------------------------
+using HWATCH = LHANDLE;
+constexpr ULONG WATCH_WAIT_FOREVER = 0xFFFFFFFF;
+
+APIRET DosOpenWatch(HWATCH *phw);
+// A file is watched by its name (a file that an editor replaces stays watched); a directory with
+// everything under it, directories made later included. Fails with ENOENT for a missing path,
+// with ENOSPC at the system's limit of watches.
+APIRET DosAddWatch(HWATCH hw, PCSZ pszPath);
+// Waits up to msec (or WATCH_WAIT_FOREVER) for the next change and gives the absolute path of
+// what changed (empty when so much changed at once that the names were lost); ETIMEDOUT when
+// nothing changed. A directory under a watched one that could not be watched is returned as
+// its error with its path, once.
+APIRET DosWaitWatch(HWATCH hw, PCHAR pszPath, ULONG cbPath, ULONG msec);
+APIRET DosCloseWatch(HWATCH hw);
+// The absolute path of a name, without ".", ".." or repeated slashes (links are not resolved).
+APIRET DosQueryFullName(PCSZ pszName, PCHAR pszFull, ULONG cbFull);
 
 // ---- Threads, time, sound, exit ----------------------------------------------------------
 APIRET DosWaitThread(PTID ptid, ULONG option);

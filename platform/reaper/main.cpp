@@ -7,8 +7,11 @@
 // ends under it. When nothing is left it reports the direct child's status and exits. A child
 // whose standard output is a terminal gets that terminal as its controlling one. It ends
 // the tree on a kill request, on SIGTERM/SIGINT/SIGHUP and when the program's end of the
-// control socket closes (the program ended, even by SIGKILL).
+// control socket closes (the program ended, even by SIGKILL). A stop request sends SIGTERM to
+// the whole tree first and kills what is left once its grace is over, whatever happens meanwhile.
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
@@ -20,6 +23,7 @@
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -38,16 +42,18 @@ void report(reaper::Kind kind, int first, int second)
     (void)send(reaper::controlFd, &message, sizeof message, MSG_NOSIGNAL);
 }
 
-std::vector<pid_t> children()
+// Of ourselves, or with a pid of another process of the tree.
+std::vector<pid_t> children(pid_t parent = 0)
 {
     std::vector<pid_t> pids;
-    DIR *tasks = opendir("/proc/self/task");
+    const std::string folder = parent == 0 ? "/proc/self/task/" : "/proc/" + std::to_string(parent) + "/task/";
+    DIR *tasks = opendir(folder.c_str());
     if (!tasks)
         return pids;
     while (const dirent *task = readdir(tasks)) {
         if (task->d_name[0] == '.')
             continue;
-        std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+        std::ifstream list(folder + task->d_name + "/children");
         for (pid_t pid; list >> pid;)
             pids.push_back(pid);
     }
@@ -77,6 +83,50 @@ void killTree()
             while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == -1 && errno == EINTR) {
             }
         }
+    }
+}
+
+bool hasEnded(int pidfd)
+{
+    pollfd end{pidfd, POLLIN, 0};
+    return poll(&end, 1, 0) != 0;
+}
+
+// SIGTERM to every process of the tree, top down. Our own children are unreaped, so their
+// pids are safe. A deeper process is signalled through a pidfd, and only when its parent, still
+// alive, lists it again after the pidfd was opened: the pidfd then names that process and not a
+// stranger that took over its pid.
+void terminateTree()
+{
+    struct Member {
+        pid_t pid;
+        int pidfd; // -1 for our own children
+    };
+    std::vector<Member> level;
+    for (pid_t pid : children()) {
+        kill(pid, SIGTERM);
+        level.push_back({pid, -1});
+    }
+    while (!level.empty()) {
+        std::vector<Member> next;
+        for (const Member &parent : level) {
+            for (pid_t pid : children(parent.pid)) {
+                const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+                if (pidfd < 0)
+                    continue;
+                const std::vector<pid_t> again = children(parent.pid);
+                if (std::find(again.begin(), again.end(), pid) != again.end() &&
+                    (parent.pidfd < 0 || !hasEnded(parent.pidfd))) {
+                    syscall(SYS_pidfd_send_signal, pidfd, SIGTERM, nullptr, 0);
+                    next.push_back({pid, pidfd});
+                } else {
+                    close(pidfd);
+                }
+            }
+            if (parent.pidfd >= 0)
+                close(parent.pidfd);
+        }
+        level = std::move(next);
     }
 }
 
@@ -166,24 +216,42 @@ int main(int argc, char **argv)
     // From here on only the tree holds the write ends of the program's pipes.
     silenceStandardHandles();
 
+    using clock = std::chrono::steady_clock;
     siginfo_t childEnd{};
     bool controlOpen = true;
+    bool stopping = false;
+    clock::time_point graceEnds{};
     while (reapEnded(child, childEnd)) {
         pollfd watch[2] = {{signals, POLLIN, 0}, {controlOpen ? reaper::controlFd : -1, POLLIN, 0}};
-        if (poll(watch, 2, -1) < 0)
+        int timeout = -1;
+        if (stopping) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(graceEnds - clock::now()).count();
+            timeout = static_cast<int>(std::max<decltype(left)>(left, 0));
+        }
+        const int ready = poll(watch, 2, timeout);
+        if (ready < 0)
             continue;
+        if (ready == 0) {
+            stopping = false;
+            killTree();
+        }
         if (watch[0].revents) {
             signalfd_siginfo info{};
             if (read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD)
                 killTree();
         }
         if (watch[1].revents) {
-            char request = 0;
-            const ssize_t got = recv(reaper::controlFd, &request, 1, 0);
+            reaper::StopRequest request{};
+            const ssize_t got = recv(reaper::controlFd, &request, sizeof request, 0);
             if (got <= 0)
                 controlOpen = false;
-            if (got <= 0 || request == reaper::killTree)
+            if (got == sizeof request && request.kind == reaper::stopTree && !stopping) {
+                stopping = true;
+                graceEnds = clock::now() + std::chrono::milliseconds(request.graceMs);
+                terminateTree();
+            } else if ((got <= 0 && !stopping) || (got > 0 && request.kind == reaper::killTree)) {
                 killTree();
+            }
         }
     }
     report(reaper::ended, childEnd.si_code, childEnd.si_status);

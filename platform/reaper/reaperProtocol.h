@@ -21,8 +21,16 @@ struct Report {
     std::int32_t second; // started: pid; ended: si_status
 };
 
-// The program's only request: end the whole tree. Closing its end of the socket (the program
-// ended, however abruptly) asks the same.
+// The program's request to end the whole tree at once. Closing its end of the socket (the
+// program ended, however abruptly) asks the same, unless a stop is under way.
 constexpr char killTree = 'K';
+
+// The request to stop the tree gently: SIGTERM to every process of it, and the kill once
+// graceMs have passed, even when the program ends meanwhile.
+constexpr char stopTree = 'T';
+struct StopRequest {
+    char kind; // stopTree
+    std::uint32_t graceMs;
+};
 
 } // namespace reaper

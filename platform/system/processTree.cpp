@@ -282,3 +282,15 @@ APIRET DosKillProcess(ULONG action, PID pid)
         return static_cast<APIRET>(errno);
     return NO_ERROR;
 }
+
+APIRET DosStopProcessTree(PID pid, ULONG graceMs)
+{
+    const std::lock_guard lock(treesLock);
+    const auto tree = trees.find(pid);
+    if (tree == trees.end())
+        return ESRCH;
+    const reaper::StopRequest request{reaper::stopTree, graceMs};
+    if (send(tree->second.control, &request, sizeof request, MSG_NOSIGNAL | MSG_DONTWAIT) != sizeof request)
+        return static_cast<APIRET>(errno);
+    return NO_ERROR;
+}

@@ -28,13 +28,14 @@ pid_count() {
 
 case_exec_output_and_end_report() {
   start_strimble -exec sh -c 'echo "out line"; echo "err line" >&2; exit 3' "two words"
+  # Once the child has ended, the title adds how (case_exec_title_says_how_the_run_ended).
   local title
   title=$(
     cat <<'END'
 Strimble: sh -c 'echo "out line"; echo "err line" >&2; exit 3' 'two words'
 END
   )
-  [ "$(xdotool getwindowname "$WID")" = "$title" ] || fail "title is '$(xdotool getwindowname "$WID")'"
+  title_starts "$title" || fail "title is '$(xdotool getwindowname "$WID")'"
   local expected
   for expected in "out line" "err line" "--ChildProcess returned 3" \
     "--child Process <stdout> closed" "--child Process <stderr> closed"; do
@@ -119,4 +120,18 @@ case_exec_blank_lines_kept() {
     key_to F3
     expect_exit_zero "$SPID"
   done
+}
+
+title_starts() {
+  [[ "$(xdotool getwindowname "$WID")" == "$1"* ]]
+}
+
+case_exec_title_says_how_the_run_ended() {
+  start_strimble -exec sh -c 'sleep 0.5; exit 3'
+  local title
+  wait_until 20 title_starts "Strimble: sh -c 'sleep 0.5; exit 3' (returned 3 after " ||
+    fail "title is '$(xdotool getwindowname "$WID")'"
+  title=$(xdotool getwindowname "$WID")
+  [[ "$title" =~ after\ (0\.[5-9]|[1-9][0-9]*\.[0-9])\ s\)$ ]] || fail "no duration in '$title'"
+  text_has "--ChildProcess returned 3" || fail "the report changed"
 }

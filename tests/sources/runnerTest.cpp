@@ -113,6 +113,30 @@ TEST(Runner, ClosingNoticesFollowTheLastLinesOfBothStreams)
         expectRunShows(run);
 }
 
+// Each end tells how the run ended and whether a restart ended it, behind its report.
+TEST(Runner, AnEndSaysHowLongTheRunTookAndWhetherItEndedByItself)
+{
+    ViewDouble view;
+    ChildCommand command({"sh", "-c", "sleep 0.3; exit 3"});
+    ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
+    ASSERT_EQ(view.ends().size(), 1u);
+    EXPECT_STREQ(view.ends()[0].how, "returned 3");
+    EXPECT_TRUE(view.ends()[0].byItself);
+    EXPECT_GE(view.ends()[0].ranMs, 300u);
+
+    ChildCommand waiting({"sleep", "1000"});
+    TID first = beginThread(restartChild, 65536, view.pwi());
+    ASSERT_TRUE(view.pumpUntil([] { return childId.load() != 0; }));
+    ChildCommand quick({"true"});
+    ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
+    DosWaitThread(&first, DCWW_WAIT);
+    ASSERT_EQ(view.ends().size(), 3u);
+    EXPECT_STREQ(view.ends()[1].how, "killed");
+    EXPECT_FALSE(view.ends()[1].byItself) << "a restart ended it";
+    EXPECT_STREQ(view.ends()[2].how, "returned 0");
+    EXPECT_TRUE(view.ends()[2].byItself);
+}
+
 TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
 {
     ViewDouble view;

@@ -9,6 +9,7 @@
 
 #include "escapeSequences.h"
 #include "runtime.h"
+#include "sources/sources.h"
 #include "tests/support/windowTestSupport.h"
 #include "textBlocks.h"
 
@@ -66,6 +67,12 @@ MRESULT ViewDouble::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     } else if (msg == UM_RUNBEGINS) {
         doubles.at(hwnd)->received.emplace_back(runBegins);
         doubles.at(hwnd)->receivedLines.emplace_back(runBegins);
+    } else if (msg == UM_RUNENDED) {
+        const runEnd *end = static_cast<const runEnd *>(mp1);
+        ViewDouble *view = doubles.at(hwnd);
+        if (!view->onLine)
+            view->endings.push_back(*end);
+        delete end;
     }
     return MRFROMLONG(0);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "startup/winInfo.h"
+#include "sources/sources.h"
 
 class ViewDouble {
 public:
@@ -25,7 +25,7 @@ public:
     bool contains(const std::string &line) const;
     // Pumps the main queue until done() holds; false after the (generous) time-out.
     bool pumpUntil(const std::function<bool()> &done, int timeoutMs = 60000);
-    // Called for every line on the main thread instead of keeping it, when set.
+    // Called for every line on the main thread instead of keeping it (or the ends), when set.
     std::function<void(const std::string &)> onLine;
 
     // A stream's unfinished line as the view got it (an empty text takes it away), with the
@@ -36,6 +36,8 @@ public:
         size_t after;
     };
     const std::vector<Unfinished> &unfinished() const { return unfinishedLines; }
+    // How each run ended, in order.
+    const std::vector<runEnd> &ends() const { return endings; }
 
 private:
     static MRESULT procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -43,6 +45,7 @@ private:
     std::vector<std::string> received;
     std::vector<std::string> receivedLines;
     std::vector<Unfinished> unfinishedLines;
+    std::vector<runEnd> endings;
 };
 
 // Runs start(arg) on a thread of the runtime and pumps until it has ended.

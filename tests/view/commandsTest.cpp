@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The menu commands, the restart request and the count of lines that fit.
+#include <cstdio>
 #include <string>
 
+#include "sources/sources.h"
 #include "startup/texts.h"
 #include "tests/view/mainWindowFixture.h"
 
@@ -103,6 +105,33 @@ TEST_F(CommandTest, ARunBeginsBetweenTheTextsQueuedAroundIt)
     ASSERT_GT(wi.flushLines, 4) << "one batch could take every text";
     EXPECT_TRUE(pumpUntil([] { return viewText().find("new 2") != std::string::npos; }, 10000));
     EXPECT_EQ(viewText(), "new 1\nnew 2\n");
+}
+
+// The title says how the last run ended and for how long it ran, until the next run begins; the
+// view's text is left as it is.
+TEST_F(CommandTest, TheTitleSaysHowTheLastRunEndedUntilTheNextBegins)
+{
+    WinSetWindowText(wi.hwndFrame, "Strimble: make -k");
+    append("--ChildProcess returned 3\n");
+    const struct {
+        const char *how;
+        ULONG ranMs;
+        const char *title;
+    } ends[] = {
+        {"returned 3", 4270, "Strimble: make -k (returned 3 after 4.2 s)"},
+        {"killed", 187000, "Strimble: make -k (killed after 3 min 07 s)"},
+        {"exception 11", 7500000, "Strimble: make -k (exception 11 after 2 h 05 min)"},
+    };
+    for (const auto &end : ends) {
+        runEnd *record = new runEnd{{}, end.ranMs, TRUE};
+        std::snprintf(record->how, sizeof record->how, "%s", end.how);
+        ASSERT_TRUE(WinPostMsg(wi.hwndEdit, UM_RUNENDED, MPFROMP(record), MPVOID()));
+        EXPECT_TRUE(pumpUntil([&] { return frameTitle() == end.title; }, 10000)) << frameTitle();
+    }
+    EXPECT_EQ(viewText(), "--ChildProcess returned 3\n");
+    command(IDM_CLEARONRESTART);
+    WinSendMsg(wi.hwndEdit, UM_RUNBEGINS, MPVOID(), MPVOID());
+    EXPECT_EQ(frameTitle(), "Strimble: make -k");
 }
 
 TEST_F(CommandTest, LinesThatFitFollowSizeAndFontButNotColours)
