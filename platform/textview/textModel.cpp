@@ -2,9 +2,11 @@
 #include "textModel.h"
 
 #include "byteScan.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace textview {
 
@@ -109,6 +111,24 @@ void TextModel::invalidateFrom(std::size_t chunk)
 {
     foldPending(); // chunk numbers are about to shift
     indexValid_ = std::min(indexValid_, chunk);
+    unitIndexValid_ = std::min(unitIndexValid_, chunk);
+}
+
+void TextModel::changed(std::size_t chunk)
+{
+    chunks_[chunk].units = -1;
+    unitIndexValid_ = std::min(unitIndexValid_, chunk + 1);
+}
+
+void TextModel::forgetUnitsAround(Offset from, Offset to)
+{
+    // A character is at most four bytes long, so a change alters no character further away than
+    // that; but one reaching over a chunk's edge changes the count of the chunk beside it.
+    if (!unitsKept_ || chunks_.empty())
+        return;
+    const std::size_t last = placeForRead(std::min(to + 4, totalBytes_)).chunk;
+    for (std::size_t i = placeForRead(std::max<Offset>(0, from - 4)).chunk; i <= last; ++i)
+        changed(i);
 }
 
 TextModel::Place TextModel::placeForRead(Offset offset) const
@@ -146,6 +166,7 @@ void TextModel::appendToChunk(std::size_t chunk, std::string_view bytes)
     const std::size_t lineFeedsBefore = c.lineFeeds.size();
     collectLineFeeds(bytes, size, c.lineFeeds);
     c.bytes.append(bytes);
+    changed(chunk);
     grew(chunk, bytes.size(), c.lineFeeds.size() - lineFeedsBefore);
 }
 
@@ -161,6 +182,7 @@ std::size_t TextModel::splitChunk(std::size_t chunk, std::size_t local)
         c.lineFeeds.erase(first, c.lineFeeds.end());
         c.bytes.resize(local);
     }
+    changed(chunk);
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk + 1), std::move(tail));
     invalidateFrom(chunk + 1);
     return chunk + 1;
@@ -234,6 +256,7 @@ void TextModel::insert(Offset at, std::string_view bytes)
                 c.lineFeeds.insert(first, added.begin(), added.end());
                 c.bytes.insert(place.local, bytes);
                 grew(place.chunk, bytes.size(), added.size());
+                changed(place.chunk);
             } else {
                 if (place.local < size)
                     splitChunk(place.chunk, place.local);
@@ -266,6 +289,7 @@ void TextModel::insert(Offset at, std::string_view bytes)
     } else {
         noteLongestAround(at, bytes);
     }
+    forgetUnitsAround(at, at + static_cast<Offset>(bytes.size()));
 }
 
 TextModel::Offset TextModel::remove(Offset start, Offset count)
@@ -296,6 +320,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
             c.bytes.erase(local, take);
             rebuildLineFeeds(c);
             lineFeedsRemoved += static_cast<Offset>(before - c.lineFeeds.size());
+            changed(chunk);
             ++chunk;
             local = 0;
         }
@@ -311,6 +336,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
             for (std::uint16_t lf : next.lineFeeds)
                 chunks_[i].lineFeeds.push_back(static_cast<std::uint16_t>(lf + size));
             chunks_[i].bytes.append(next.bytes);
+            changed(i);
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i + 1));
         } else {
             ++i;
@@ -321,6 +347,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
     totalBytes_ -= count;
     totalLineFeeds_ -= lineFeedsRemoved;
     lastLineStart_ = totalLineFeeds_ == 0 ? 0 : afterLineFeed(totalLineFeeds_ - 1);
+    forgetUnitsAround(start, start);
     return count;
 }
 
@@ -330,6 +357,8 @@ void TextModel::clear()
     chunkStart_ = {};
     chunkLineStart_ = {};
     indexValid_ = 0;
+    chunkUnitStart_ = {};
+    unitIndexValid_ = 0;
     pendingChunk_ = noPending;
     pendingBytes_ = 0;
     pendingLineFeeds_ = 0;
@@ -410,6 +439,104 @@ std::string TextModel::text(Offset start, Offset count) const
         count -= static_cast<Offset>(span.size());
     }
     return out;
+}
+
+void TextModel::ensureUnitIndex(std::size_t upTo) const
+{
+    chunkUnitStart_.resize(chunks_.size());
+    unitIndexValid_ = std::min(unitIndexValid_, chunks_.size());
+    for (std::size_t i = unitIndexValid_; i <= upTo; ++i)
+        chunkUnitStart_[i] = i == 0 ? 0 : chunkUnitStart_[i - 1] + unitsOf(i - 1);
+    unitIndexValid_ = std::max(unitIndexValid_, upTo + 1);
+}
+
+TextModel::Offset TextModel::unitsOf(std::size_t chunk) const
+{
+    const Chunk &c = chunks_[chunk];
+    if (c.units < 0) {
+        const Offset start = startOf(chunk);
+        walkUnits(characterStartFrom(start), start + static_cast<Offset>(c.bytes.size()),
+                  std::numeric_limits<Offset>::max(), c.units);
+    }
+    return c.units;
+}
+
+TextModel::Offset TextModel::characterStartFrom(Offset offset) const
+{
+    // Every byte but a continuation byte starts a character, and a character is at most four
+    // bytes long: only the three bytes before offset can start one that covers it.
+    for (Offset before = offset - 1; before >= 0 && before >= offset - 3; --before) {
+        const unsigned char byte = byteAt(before);
+        if (byte < 0x80 || byte > 0xBF) {
+            const std::string bytes = text(before, 4);
+            const Decoded decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+            return std::max(offset, before + decoded.length);
+        }
+    }
+    return offset;
+}
+
+TextModel::Offset TextModel::walkUnits(Offset from, Offset to, Offset goal, Offset &units) const
+{
+    units = 0;
+    while (from < to) {
+        const Place place = placeForRead(from);
+        const std::string &bytes = chunks_[place.chunk].bytes;
+        const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+        const std::size_t size = bytes.size();
+        const std::size_t limit = std::min<std::size_t>(size, place.local + static_cast<std::size_t>(to - from));
+        const bool lastChunk = place.chunk + 1 == chunks_.size();
+        std::size_t i = place.local;
+        while (i < limit) {
+            const unsigned char byte = data[i];
+            int length = 1;
+            int shown = 1;
+            if ((byte < 0x20 || byte >= 0x7F) && byte != '\n' && byte != '\t') {
+                Decoded decoded;
+                if (size - i >= 4 || lastChunk) {
+                    decoded = decodeUtf8(data + i, size - i);
+                } else { // a sequence may go on in the next chunk
+                    const std::string joined = text(from + static_cast<Offset>(i - place.local), 4);
+                    decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(joined.data()), joined.size());
+                }
+                length = decoded.length;
+                shown = unitsShown(decoded.codePoint);
+            }
+            if (units + shown > goal)
+                return from + static_cast<Offset>(i - place.local);
+            units += shown;
+            i += static_cast<std::size_t>(length);
+        }
+        from += static_cast<Offset>(i - place.local);
+    }
+    return from;
+}
+
+TextModel::Offset TextModel::unitsBefore(Offset offset) const
+{
+    unitsKept_ = true;
+    offset = std::clamp<Offset>(offset, 0, totalBytes_);
+    if (offset == 0)
+        return 0;
+    const Place place = placeForRead(offset);
+    ensureUnitIndex(place.chunk);
+    Offset units = 0;
+    walkUnits(characterStartFrom(startOf(place.chunk)), offset, std::numeric_limits<Offset>::max(), units);
+    return chunkUnitStart_[place.chunk] + units;
+}
+
+TextModel::Offset TextModel::offsetOfUnits(Offset units) const
+{
+    unitsKept_ = true;
+    if (units <= 0 || chunks_.empty())
+        return 0;
+    ensureUnitIndex(chunks_.size() - 1);
+    const auto after = std::upper_bound(chunkUnitStart_.begin(), chunkUnitStart_.end(), units);
+    const auto chunk = static_cast<std::size_t>(after - chunkUnitStart_.begin() - 1);
+    Offset walked = 0;
+    const Offset at = walkUnits(characterStartFrom(startOf(chunk)), totalBytes_, units - chunkUnitStart_[chunk],
+                                walked);
+    return std::min(at, totalBytes_);
 }
 
 TextModel::Offset TextModel::find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const
