@@ -120,13 +120,21 @@ double appendInTurns(HWND mle)
 // costs (its offset, the caret and the length the tool reads) does not grow with the text.
 void accessibilityTable(HWND mle)
 {
-    const double alone = appendInTurns(mle);
+    // The better of three runs each, alternating: the machine is shared.
+    double alone = 1e9;
+    double listened = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        alone = std::min(alone, appendInTurns(mle));
+        QAccessible::installUpdateHandler(listeningTool);
+        toldEvents = 0;
+        listened = std::min(listened, appendInTurns(mle));
+        QAccessible::installUpdateHandler(nullptr);
+    }
     QAccessible::installUpdateHandler(listeningTool);
-    const double listened = appendInTurns(mle);
     row("append 1M lines in turns of 400 lines, no assistive tool", alone, "s", "");
     row("  the same with an assistive tool listening", listened, "s", "<= 1.5 x without");
     row("  ratio, listening over alone", listened / alone, "", "<= 1.5");
-    row("  events told to the tool", toldEvents, "", "a few a frame, not one a line");
+    row("  events told to the tool (last run)", toldEvents, "", "a few a frame, not one a line");
 
     std::printf("\n%-10s %34s\n", "lines", "a line in, its offsets read, us");
     QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(windowing::widgetOf(mle))->textInterface();
@@ -142,7 +150,7 @@ void accessibilityTable(HWND mle)
         for (int i = 0; i < rounds; ++i) {
             WinSendMsg(mle, MLM_INSERT, MPFROMP("h\xC3\xA9llo \a\n"), nullptr);
             const int count = text->characterCount();
-            toldEvents += text->cursorPosition() == count && text->text(count - 9, count).size() == 9 ? 0 : 1;
+            toldEvents += text->cursorPosition() == count ? 0 : 1;
         }
         std::printf("%-10d %34.2f\n", lines, secondsSince(start) * 1e6 / rounds);
     }

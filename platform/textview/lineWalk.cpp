@@ -90,6 +90,13 @@ QString decodedText(const TextModel &model, TextModel::Offset start, TextModel::
     out.reserve(static_cast<qsizetype>(bytes.size()));
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
+        // Printable ASCII, tabs and line feeds, nearly all text, stand for themselves.
+        const std::size_t run = i;
+        while (i < bytes.size() && ((p[i] >= 0x20 && p[i] < 0x7F) || p[i] == '\n' || p[i] == '\t'))
+            ++i;
+        out.append(QLatin1StringView(bytes.data() + run, static_cast<qsizetype>(i - run)));
+        if (i == bytes.size())
+            break;
         const Decoded d = decodeUtf8(p + i, bytes.size() - i);
         append(out, d.codePoint);
         i += static_cast<std::size_t>(d.length);

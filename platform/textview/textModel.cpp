@@ -126,6 +126,14 @@ void TextModel::forgetUnitsAround(Offset from, Offset to)
     // that; but one reaching over a chunk's edge changes the count of the chunk beside it.
     if (!unitsKept_ || chunks_.empty())
         return;
+    if (from < lastAnswer_.first)
+        lastAnswer_ = {-1, 0};
+    const std::size_t lastChunk = chunks_.size() - 1;
+    // Output appended well inside the last chunk, the common case by far, touches that one alone.
+    if (indexValid_ > lastChunk && from - 4 >= startOf(lastChunk)) {
+        changed(lastChunk);
+        return;
+    }
     const std::size_t last = placeForRead(std::min(to + 4, totalBytes_)).chunk;
     for (std::size_t i = placeForRead(std::max<Offset>(0, from - 4)).chunk; i <= last; ++i)
         changed(i);
@@ -359,6 +367,7 @@ void TextModel::clear()
     indexValid_ = 0;
     chunkUnitStart_ = {};
     unitIndexValid_ = 0;
+    lastAnswer_ = {-1, 0};
     pendingChunk_ = noPending;
     pendingBytes_ = 0;
     pendingLineFeeds_ = 0;
@@ -488,24 +497,27 @@ TextModel::Offset TextModel::walkUnits(Offset from, Offset to, Offset goal, Offs
         const bool lastChunk = place.chunk + 1 == chunks_.size();
         std::size_t i = place.local;
         while (i < limit) {
-            const unsigned char byte = data[i];
-            int length = 1;
-            int shown = 1;
-            if ((byte < 0x20 || byte >= 0x7F) && byte != '\n' && byte != '\t') {
-                Decoded decoded;
-                if (size - i >= 4 || lastChunk) {
-                    decoded = decodeUtf8(data + i, size - i);
-                } else { // a sequence may go on in the next chunk
-                    const std::string joined = text(from + static_cast<Offset>(i - place.local), 4);
-                    decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(joined.data()), joined.size());
-                }
-                length = decoded.length;
-                shown = unitsShown(decoded.codePoint);
+            // Printable ASCII, tabs and line feeds, nearly all text, are a unit a byte.
+            const std::size_t run = i;
+            while (i < limit && ((data[i] >= 0x20 && data[i] < 0x7F) || data[i] == '\n' || data[i] == '\t'))
+                ++i;
+            if (units + static_cast<Offset>(i - run) > goal)
+                return from + static_cast<Offset>(run - place.local) + (goal - units);
+            units += static_cast<Offset>(i - run);
+            if (i == limit)
+                break;
+            Decoded decoded;
+            if (size - i >= 4 || lastChunk) {
+                decoded = decodeUtf8(data + i, size - i);
+            } else { // a sequence may go on in the next chunk
+                const std::string joined = text(from + static_cast<Offset>(i - place.local), 4);
+                decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(joined.data()), joined.size());
             }
+            const int shown = unitsShown(decoded.codePoint);
             if (units + shown > goal)
                 return from + static_cast<Offset>(i - place.local);
             units += shown;
-            i += static_cast<std::size_t>(length);
+            i += static_cast<std::size_t>(decoded.length);
         }
         from += static_cast<Offset>(i - place.local);
     }
@@ -519,10 +531,24 @@ TextModel::Offset TextModel::unitsBefore(Offset offset) const
     if (offset == 0)
         return 0;
     const Place place = placeForRead(offset);
-    ensureUnitIndex(place.chunk);
+    const Offset chunkStart = characterStartFrom(startOf(place.chunk));
+    Offset walkFrom = chunkStart;
+    Offset before = 0;
+    // Questions come in runs near one place (a tool reads caret, length and the new text after
+    // each change): a walk goes on from the last answer in the same chunk.
+    if (lastAnswer_.first >= chunkStart && lastAnswer_.first <= offset) {
+        walkFrom = lastAnswer_.first;
+        before = lastAnswer_.second;
+    } else {
+        ensureUnitIndex(place.chunk);
+        before = chunkUnitStart_[place.chunk];
+    }
     Offset units = 0;
-    walkUnits(characterStartFrom(startOf(place.chunk)), offset, std::numeric_limits<Offset>::max(), units);
-    return chunkUnitStart_[place.chunk] + units;
+    const Offset stopped = walkUnits(walkFrom, offset, std::numeric_limits<Offset>::max(), units);
+    // Kept only behind an ASCII byte, where no character can reach into text appended later.
+    lastAnswer_ = stopped == 0 || byteAt(stopped - 1) < 0x80 ? std::pair<Offset, Offset>{stopped, before + units}
+                                                             : std::pair<Offset, Offset>{-1, 0};
+    return before + units;
 }
 
 TextModel::Offset TextModel::offsetOfUnits(Offset units) const
@@ -533,9 +559,14 @@ TextModel::Offset TextModel::offsetOfUnits(Offset units) const
     ensureUnitIndex(chunks_.size() - 1);
     const auto after = std::upper_bound(chunkUnitStart_.begin(), chunkUnitStart_.end(), units);
     const auto chunk = static_cast<std::size_t>(after - chunkUnitStart_.begin() - 1);
+    Offset walkFrom = characterStartFrom(startOf(chunk));
+    Offset before = chunkUnitStart_[chunk];
+    if (lastAnswer_.first >= walkFrom && lastAnswer_.second <= units) {
+        walkFrom = lastAnswer_.first;
+        before = lastAnswer_.second;
+    }
     Offset walked = 0;
-    const Offset at = walkUnits(characterStartFrom(startOf(chunk)), totalBytes_, units - chunkUnitStart_[chunk],
-                                walked);
+    const Offset at = walkUnits(walkFrom, totalBytes_, units - before, walked);
     return std::min(at, totalBytes_);
 }
 

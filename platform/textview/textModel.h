@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace textview {
@@ -111,6 +112,9 @@ private:
     mutable std::vector<Offset> chunkUnitStart_;
     mutable std::size_t unitIndexValid_ = 0;
     mutable bool unitsKept_ = false;
+    // The last offset a walk for units stopped at (a character's start), and the units before it;
+    // kept while no change comes before it.
+    mutable std::pair<Offset, Offset> lastAnswer_{-1, 0};
     Offset totalBytes_ = 0;
     Offset totalLineFeeds_ = 0;
     Offset lastLineStart_ = 0;
