@@ -136,7 +136,7 @@ void accessibilityTable(HWND mle)
     row("  ratio, listening over alone", listened / alone, "", "<= 1.5");
     row("  events told to the tool (last run)", toldEvents, "", "a few a frame, not one a line");
 
-    std::printf("\n%-10s %34s\n", "lines", "a line in, its offsets read, us");
+    std::printf("\n%-10s %34s %24s\n", "lines", "a line in, its offsets read, us", "a line in, no tool, us");
     QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(windowing::widgetOf(mle))->textInterface();
     for (const int lines : {10'000, 100'000, 1'000'000}) {
         WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
@@ -145,14 +145,22 @@ void accessibilityTable(HWND mle)
         for (int i = 0; i < lines; ++i)
             block += shortLine;
         WinSendMsg(mle, MLM_INSERT, MPFROMP(block.c_str()), nullptr);
+        toldEvents += text->characterCount() > 0 ? 0 : 1; // the counts made once for the whole text
         constexpr int rounds = 200;
-        const auto start = Clock::now();
-        for (int i = 0; i < rounds; ++i) {
-            WinSendMsg(mle, MLM_INSERT, MPFROMP("h\xC3\xA9llo \a\n"), nullptr);
-            const int count = text->characterCount();
-            toldEvents += text->cursorPosition() == count ? 0 : 1;
-        }
-        std::printf("%-10d %34.2f\n", lines, secondsSince(start) * 1e6 / rounds);
+        auto perLine = [&](bool reading) {
+            const auto start = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                WinSendMsg(mle, MLM_INSERT, MPFROMP("h\xC3\xA9llo \a\n"), nullptr);
+                if (reading)
+                    toldEvents += text->cursorPosition() == text->characterCount() ? 0 : 1;
+            }
+            return secondsSince(start) * 1e6 / rounds;
+        };
+        const double read = perLine(true);
+        QAccessible::installUpdateHandler(nullptr);
+        const double unread = perLine(false);
+        QAccessible::installUpdateHandler(listeningTool);
+        std::printf("%-10d %34.2f %24.2f\n", lines, read, unread);
     }
     QAccessible::installUpdateHandler(nullptr);
 }
