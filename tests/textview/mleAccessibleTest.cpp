@@ -183,3 +183,52 @@ TEST_F(MleEventsTest, AFloodOfLinesIsToldOnceAFrameWhereItWentIn)
     EXPECT_EQ(events[2].offset, 0);
     expectToldAsShown(events[2]);
 }
+
+// As a stock text widget tells them: a caret that moves, a selection that appears, changes or
+// goes away; both when one move does both.
+TEST_F(MleEventsTest, CaretAndSelectionEventsAsAStockTextWidgetSendsThem)
+{
+    toldAfter([&] { insertNumberedLines(5); });
+    struct Step {
+        const char *what;
+        long anchor;
+        long cursor;
+        bool caret;
+        bool selection;
+    };
+    const Step steps[] = {
+        {"the caret moves", 5, 5, true, false},
+        {"a selection appears", 5, 9, true, true},
+        {"it grows at the caret", 5, 12, true, true},
+        {"its anchor moves alone", 2, 12, false, true},
+        {"it collapses at the caret", 12, 12, false, true},
+        {"the caret moves again", 3, 3, true, false},
+        {"a selection from elsewhere", 0, 20, true, true},
+        {"it collapses onto its anchor", 0, 0, true, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<Told> events = toldAfter([&] { send(MLM_SETSEL, step.anchor, step.cursor); });
+        const auto has = [&](QAccessible::Event type) {
+            return std::count_if(events.begin(), events.end(), [&](const Told &t) { return t.type == type; });
+        };
+        EXPECT_EQ(has(QAccessible::TextCaretMoved), step.caret ? 1 : 0);
+        EXPECT_EQ(has(QAccessible::TextSelectionChanged), step.selection ? 1 : 0);
+        for (const Told &t : events)
+            EXPECT_EQ(t.offset, step.cursor) << "the caret, in units";
+    }
+}
+
+// A caret or selection set by the tool is brought into sight, as the user's own moves are.
+TEST_F(MleTest, ACaretSetByAnAssistiveToolScrollsIntoSight)
+{
+    insertNumberedLines(90);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    ASSERT_GT(firstChar(), 0) << "the view followed the text";
+    text->setCursorPosition(3);
+    EXPECT_EQ(firstChar(), 0);
+    text->setSelection(0, lineStart(60), lineStart(60) + 4);
+    const LONG first = firstChar();
+    EXPECT_LE(first, lineStart(60));
+    EXPECT_GT(first + view->wholeVisibleLines() * 8, lineStart(60));
+}
