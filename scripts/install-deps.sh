@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev qt6-wayland
   libgtest-dev googletest
   xvfb openbox xdotool xclip x11-utils x11-apps imagemagick weston
+  dbus at-spi2-core python3-pyatspi
   dpkg-dev file lintian appstream desktop-file-utils
   fonts-dejavu-core fontconfig procps python3
   clang libclang-rt-14-dev

@@ -45,7 +45,7 @@ bool listened() { return QAccessible::isActive() || installedHandler() != nullpt
 void send(QAccessibleEvent &event)
 {
     if (QAccessible::isActive())
-        send(event);
+        QAccessible::updateAccessibility(&event);
     else if (const QAccessible::UpdateHandler handler = installedHandler())
         handler(&event);
 }
