@@ -102,6 +102,11 @@ def main():
     if model:
         figures["model memory per text"] = float(model.group(2)) / float(model.group(1))
         row("text model, RSS over text, 80-byte lines", "model memory per text", "<= 1.3", 1.3)
+    listening = re.search(r"^  ratio, listening over alone\s+([0-9.]+)", text_model, re.M)
+    if listening:
+        figures["assistive tool listening ratio"] = float(listening.group(1))
+        row("1M short lines with an assistive tool listening, over without (text control)",
+            "assistive tool listening ratio", "<= 1.5", 1.5)
     row("latency, child's write to paint, p50 (ms)", "latency pipe p50 ms", "", None, 1)
     row("latency, child's write to paint, p95 (ms)", "latency pipe p95 ms", "< 20 ms", 20, 1)
     row("latency, -tail append to paint, p50 (ms)", "latency tail p50 ms", "", None, 1)

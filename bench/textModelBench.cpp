@@ -3,6 +3,7 @@
 // way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
 // line, searching 100 MB for a match at its very end, and (asked for) the paint of a screen of
 // texts of 10M lines and of 1 GB.
+#include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
@@ -85,6 +86,83 @@ void appendThroughControl(HWND mle)
     windowing::widgetOf(mle)->repaint();
     row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
+}
+
+int toldEvents = 0;
+
+// What a bridge does with an event: it passes it on and reads the caret and the length.
+void listeningTool(QAccessibleEvent *event)
+{
+    ++toldEvents;
+    if (QAccessibleInterface *accessible = event->accessibleInterface())
+        if (QAccessibleTextInterface *text = accessible->textInterface())
+            toldEvents += text->cursorPosition() + text->characterCount() > 0 ? 0 : 1;
+}
+
+// A million lines in batches of 400, each batch a turn of the event loop, as a child's output comes.
+double appendInTurns(HWND mle)
+{
+    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
+               MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    for (int done = 0; done < appendedLines; done += 400) {
+        WinSendMsg(mle, MLM_DISABLEREFRESH, nullptr, nullptr);
+        for (int i = 0; i < 400; ++i)
+            WinSendMsg(mle, MLM_INSERT, MPFROMP(shortLine.c_str()), nullptr);
+        WinSendMsg(mle, MLM_ENABLEREFRESH, nullptr, nullptr);
+        QApplication::processEvents();
+    }
+    return secondsSince(start);
+}
+
+// With an assistive tool listening, output costs what it costs without one; and what one event
+// costs (its offset, the caret and the length the tool reads) does not grow with the text.
+void accessibilityTable(HWND mle)
+{
+    // The better of three runs each, alternating: the machine is shared.
+    double alone = 1e9;
+    double listened = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        alone = std::min(alone, appendInTurns(mle));
+        QAccessible::installUpdateHandler(listeningTool);
+        toldEvents = 0;
+        listened = std::min(listened, appendInTurns(mle));
+        QAccessible::installUpdateHandler(nullptr);
+    }
+    QAccessible::installUpdateHandler(listeningTool);
+    row("append 1M lines in turns of 400 lines, no assistive tool", alone, "s", "");
+    row("  the same with an assistive tool listening", listened, "s", "<= 1.5 x without");
+    row("  ratio, listening over alone", listened / alone, "", "<= 1.5");
+    row("  events told to the tool (last run)", toldEvents, "", "a few a frame, not one a line");
+
+    std::printf("\n%-10s %34s %24s\n", "lines", "a line in, its offsets read, us", "a line in, no tool, us");
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(windowing::widgetOf(mle))->textInterface();
+    for (const int lines : {10'000, 100'000, 1'000'000}) {
+        WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
+                   MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
+        std::string block;
+        for (int i = 0; i < lines; ++i)
+            block += shortLine;
+        WinSendMsg(mle, MLM_INSERT, MPFROMP(block.c_str()), nullptr);
+        toldEvents += text->characterCount() > 0 ? 0 : 1; // the counts made once for the whole text
+        constexpr int rounds = 200;
+        auto perLine = [&](bool reading) {
+            const auto start = Clock::now();
+            for (int i = 0; i < rounds; ++i) {
+                WinSendMsg(mle, MLM_INSERT, MPFROMP("h\xC3\xA9llo \a\n"), nullptr);
+                if (reading)
+                    toldEvents += text->cursorPosition() == text->characterCount() ? 0 : 1;
+            }
+            return secondsSince(start) * 1e6 / rounds;
+        };
+        const double read = perLine(true);
+        QAccessible::installUpdateHandler(nullptr);
+        const double unread = perLine(false);
+        QAccessible::installUpdateHandler(listeningTool);
+        std::printf("%-10d %34.2f %24.2f\n", lines, read, unread);
+    }
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 void growthTable()
@@ -265,7 +343,7 @@ void scaleTable(HWND mle, QWidget &host)
 
 } // namespace
 
-// With an argument (append, paint, growth, memory, search, scale) only that part runs; scale,
+// With an argument (append, paint, accessibility, growth, memory, search, scale) only that part runs; scale,
 // which builds a text of 1 GB, runs only when asked for.
 int main(int argc, char **argv)
 {
@@ -289,6 +367,8 @@ int main(int argc, char **argv)
     }
     if (wanted("paint"))
         paintTable(mle, host);
+    if (wanted("accessibility"))
+        accessibilityTable(mle);
     if (wanted("growth"))
         growthTable();
     if (wanted("memory"))

@@ -132,4 +132,17 @@ HWND createDialogControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwn
     return createWindow(item.windowClass, control.proc, widget, hwndDialog, hwndDialog, item.id, item.style);
 }
 
+void giveLabelsTheirControls(const std::vector<QWidget *> &controlsInTemplateOrder)
+{
+    for (auto it = controlsInTemplateOrder.begin(); it != controlsInTemplateOrder.end(); ++it) {
+        auto *label = qobject_cast<QLabel *>(*it);
+        if (!label)
+            continue;
+        const auto labelled = std::find_if(it + 1, controlsInTemplateOrder.end(),
+                                           [](QWidget *control) { return !qobject_cast<QLabel *>(control); });
+        if (labelled != controlsInTemplateOrder.end())
+            label->setBuddy(*labelled);
+    }
+}
+
 } // namespace windowing

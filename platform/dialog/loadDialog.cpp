@@ -66,6 +66,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
                                                  hwndParent, hwndOwner, idDlg, frame.style);
     dialog->setHandle(hwndDlg);
 
+    std::vector<QWidget *> controls;
     std::vector<QWidget *> tabStops;
     HWND firstTabStop = NULLHANDLE;
     for (ULONG i = 0; i < dialogTemplate->count; ++i) {
@@ -75,12 +76,14 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
             delete dialog; // its records go with the widgets
             return failLoad("dialog template " + std::to_string(idDlg) + " holds a control of an unknown class");
         }
+        controls.push_back(windowing::widgetOf(hwndControl));
         if (item.style & WS_TABSTOP) {
             tabStops.push_back(windowing::widgetOf(hwndControl));
             if (firstTabStop == NULLHANDLE)
                 firstTabStop = hwndControl;
         }
     }
+    windowing::giveLabelsTheirControls(controls);
     for (std::size_t i = 1; i < tabStops.size(); ++i)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
 

@@ -81,23 +81,59 @@ qreal GlyphWidths::advance(const Glyphs &glyphs)
     return width;
 }
 
-QString toDisplayString(const TextModel &model, TextModel::Offset start, TextModel::Offset count)
+namespace {
+
+void appendCodePoint(QString &out, char32_t c)
+{
+    if (QChar::requiresSurrogates(c)) {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+        out.append(QChar(static_cast<char16_t>(c)));
+    }
+}
+
+// The text of [start, start + count), each code point appended by append(out, codePoint).
+template <class Append>
+QString decodedText(const TextModel &model, TextModel::Offset start, TextModel::Offset count, Append &&append)
 {
     const std::string bytes = model.text(start, count);
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     for (std::size_t i = 0; i < bytes.size();) {
+        // Printable ASCII, tabs and line feeds, nearly all text, stand for themselves.
+        const std::size_t run = i;
+        while (i < bytes.size() && ((p[i] >= 0x20 && p[i] < 0x7F) || p[i] == '\n' || p[i] == '\t'))
+            ++i;
+        out.append(QLatin1StringView(bytes.data() + run, static_cast<qsizetype>(i - run)));
+        if (i == bytes.size())
+            break;
         const Decoded d = decodeUtf8(p + i, bytes.size() - i);
-        if (d.codePoint > 0xFFFF) {
-            const char32_t cp = d.codePoint;
-            out.append(QString::fromUcs4(&cp, 1));
-        } else {
-            out.append(QChar(static_cast<char16_t>(d.codePoint)));
-        }
+        append(out, d.codePoint);
         i += static_cast<std::size_t>(d.length);
     }
     return out;
+}
+
+} // namespace
+
+QString toDisplayString(const TextModel &model, TextModel::Offset start, TextModel::Offset count)
+{
+    return decodedText(model, start, count, appendCodePoint);
+}
+
+QString toShownString(const TextModel &model, TextModel::Offset start, TextModel::Offset count)
+{
+    return decodedText(model, start, count, [](QString &out, char32_t codePoint) {
+        if (codePoint == U'\n' || codePoint == U'\t') {
+            out.append(QChar(static_cast<char16_t>(codePoint)));
+            return;
+        }
+        const Glyphs shown = shownAs(codePoint);
+        for (int k = 0; k < shown.count; ++k)
+            appendCodePoint(out, shown.chars[static_cast<std::size_t>(k)]);
+    });
 }
 
 } // namespace textview

@@ -122,5 +122,8 @@ std::pair<TextModel::Offset, qreal> walkLine(const TextModel &model, GlyphWidths
 
 // The text of [start, start + count) for the clipboard: stray bytes as Latin-1 characters.
 QString toDisplayString(const TextModel &model, TextModel::Offset start, TextModel::Offset count);
+// The same text as the control paints it, for assistive tools: a control character in its notation
+// ("^G", "<85>"), tabs and line feeds as themselves.
+QString toShownString(const TextModel &model, TextModel::Offset start, TextModel::Offset count);
 
 } // namespace textview

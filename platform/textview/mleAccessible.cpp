@@ -14,33 +14,41 @@ namespace {
 
 using Offset = TextModel::Offset;
 
-int unitsOf(const Glyphs &shown) { return shown.count == 1 && shown.chars[0] > 0xFFFF ? 2 : 1; }
+// Assistive tools count UTF-16 units; the model keeps that count beside its bytes.
+int characterOf(const TextModel &model, Offset byte) { return static_cast<int>(model.unitsBefore(byte)); }
+Offset byteOf(const TextModel &model, int character) { return model.offsetOfUnits(character); }
 
-// Character (UTF-16) offsets against byte offsets: a walk from the start of the text, which
-// assistive tools can afford and the control spends nothing on otherwise.
-int characterOf(const TextModel &model, Offset byte)
+// What a tool reads is what is seen.
+QString shownText(const TextModel &model, Offset start, Offset count) { return toShownString(model, start, count); }
+
+// The units [start, end) of the text, also where they begin or end inside a character's notation.
+QString shownUnits(const TextModel &model, int start, int end)
 {
-    int units = 0;
-    decodeLine(model, 0, std::clamp<Offset>(byte, 0, model.length()), [&](Offset, int, const Glyphs &shown) {
-        units += unitsOf(shown);
-        return true;
-    });
-    return units;
+    const Offset first = byteOf(model, start);
+    const Offset last = byteOf(model, end + 3); // no character is shown as more than four units
+    const QString shown = shownText(model, first, last - first);
+    return shown.mid(start - characterOf(model, first), std::max(0, end - start));
 }
 
-Offset byteOf(const TextModel &model, int character)
+QAccessible::UpdateHandler installedHandler()
 {
-    int units = 0;
-    return decodeLine(model, 0, model.length(), [&](Offset, int, const Glyphs &shown) {
-        if (units >= character)
-            return false;
-        units += unitsOf(shown);
-        return true;
-    });
+    const QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(handler);
+    return handler;
 }
 
-// Events cost a walk over the text: they are made only while an assistive tool listens.
-bool listened() { return QAccessible::isActive(); }
+// Events are made only while an assistive tool may listen: through the platform's bridge, or in
+// the process through an update handler, which takes every event in the bridge's place.
+bool listened() { return QAccessible::isActive() || installedHandler() != nullptr; }
+
+// Qt passes an event on only while the bridge is on; a handler in the process gets it either way.
+void send(QAccessibleEvent &event)
+{
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
+    else if (const QAccessible::UpdateHandler handler = installedHandler())
+        handler(&event);
+}
 
 class MleAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
@@ -65,7 +73,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return toDisplayString(model(), 0, model().length());
+            return shownText(model(), 0, model().length());
         return QAccessibleWidget::text(t);
     }
 
@@ -83,6 +91,7 @@ public:
     void setSelection(int, int startOffset, int endOffset) override
     {
         view()->setSelection(byteOf(model(), startOffset), byteOf(model(), endOffset));
+        view()->revealCursor();
     }
 
     int cursorPosition() const override { return characterOf(model(), view()->cursor()); }
@@ -90,13 +99,10 @@ public:
     {
         const Offset at = byteOf(model(), position);
         view()->setSelection(at, at);
+        view()->revealCursor();
     }
 
-    QString text(int startOffset, int endOffset) const override
-    {
-        const Offset start = byteOf(model(), startOffset);
-        return toDisplayString(model(), start, byteOf(model(), endOffset) - start);
-    }
+    QString text(int startOffset, int endOffset) const override { return shownUnits(model(), startOffset, endOffset); }
     int characterCount() const override { return characterOf(model(), model().length()); }
 
     QRect characterRect(int offset) const override
@@ -141,41 +147,84 @@ void installAccessibleFactory()
     (void)installed;
 }
 
-void announceInsert(MleView *view, Offset at, std::string_view bytes)
+void AccessibleNews::inserted(Offset at, Offset count)
 {
     if (!listened())
         return;
-    const QString inserted = toDisplayString(view->model(), at, static_cast<Offset>(bytes.size()));
-    QAccessibleTextInsertEvent event(view, characterOf(view->model(), at), inserted);
-    QAccessible::updateAccessibility(&event);
-}
-
-QString textForRemoveEvent(const MleView *view, Offset at, Offset count)
-{
-    return listened() ? toDisplayString(view->model(), at, count) : QString();
-}
-
-void announceRemove(MleView *view, Offset at, const QString &removed)
-{
-    if (removed.isEmpty())
+    if (untoldStart_ == untoldEnd_) {
+        untoldStart_ = at;
+        untoldEnd_ = at + count;
         return;
-    QAccessibleTextRemoveEvent event(view, characterOf(view->model(), at), removed);
-    QAccessible::updateAccessibility(&event);
+    }
+    if (at >= untoldStart_ && at <= untoldEnd_) {
+        untoldEnd_ += count;
+        return;
+    }
+    // Elsewhere: what was gathered is told first, where it stood before this insert.
+    const TextModel &model = view_->model();
+    Offset unitsAhead = 0;
+    if (at < untoldStart_) {
+        untoldStart_ += count;
+        untoldEnd_ += count;
+        unitsAhead = model.unitsBefore(at + count) - model.unitsBefore(at);
+    }
+    tellInserted(unitsAhead);
+    untoldStart_ = at;
+    untoldEnd_ = at + count;
 }
 
-void announceCaret(MleView *view)
+void AccessibleNews::tellInserted(Offset unitsAhead)
+{
+    if (untoldStart_ == untoldEnd_)
+        return;
+    const TextModel &model = view_->model();
+    const QString text = shownText(model, untoldStart_, untoldEnd_ - untoldStart_);
+    QAccessibleTextInsertEvent event(view_, static_cast<int>(model.unitsBefore(untoldStart_) - unitsAhead), text);
+    untoldStart_ = untoldEnd_ = 0;
+    send(event);
+}
+
+QString AccessibleNews::aboutToRemove(Offset at, Offset count)
 {
     if (!listened())
+        return {};
+    tellInserted();
+    return shownText(view_->model(), at, count);
+}
+
+void AccessibleNews::removed(Offset at, const QString &text)
+{
+    if (text.isEmpty())
         return;
-    const TextModel &model = view->model();
-    if (view->anchor() != view->cursor()) {
-        QAccessibleTextSelectionEvent selection(view, characterOf(model, std::min(view->anchor(), view->cursor())),
-                                                characterOf(model, std::max(view->anchor(), view->cursor())));
-        selection.setCursorPosition(characterOf(model, view->cursor()));
-        QAccessible::updateAccessibility(&selection);
-    } else {
-        QAccessibleTextCursorEvent cursor(view, characterOf(model, view->cursor()));
-        QAccessible::updateAccessibility(&cursor);
+    QAccessibleTextRemoveEvent event(view_, characterOf(view_->model(), at), text);
+    send(event);
+}
+
+void AccessibleNews::tell()
+{
+    const Offset anchor = view_->anchor();
+    const Offset cursor = view_->cursor();
+    // As a stock text widget tells them: a moved caret, and a selection that changed, appeared or
+    // went away; both when a move changes both.
+    const bool caretMoved = cursor != toldCursor_;
+    const bool selecting = anchor != cursor;
+    const bool selectionChanged = selecting != (toldAnchor_ != toldCursor_) ||
+                                  (selecting && (caretMoved || anchor != toldAnchor_));
+    toldAnchor_ = anchor;
+    toldCursor_ = cursor;
+    if (!listened())
+        return;
+    tellInserted();
+    const TextModel &model = view_->model();
+    if (caretMoved) {
+        QAccessibleTextCursorEvent event(view_, characterOf(model, cursor));
+        send(event);
+    }
+    if (selectionChanged) {
+        QAccessibleTextSelectionEvent event(view_, characterOf(model, std::min(anchor, cursor)),
+                                            characterOf(model, std::max(anchor, cursor)));
+        event.setCursorPosition(characterOf(model, cursor));
+        send(event);
     }
 }
 

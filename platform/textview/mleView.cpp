@@ -149,7 +149,7 @@ MleView::Offset MleView::insertText(std::string_view raw)
         firstLine_ = lastFirstLine();
         revealCursorX_ = true; // measured once a frame, not once an insert
     }
-    announceInsert(this, at, bytes);
+    accessibleNews_.inserted(at, count);
     refresh();
     return count;
 }
@@ -157,7 +157,7 @@ MleView::Offset MleView::insertText(std::string_view raw)
 MleView::Offset MleView::removeText(Offset start, Offset count)
 {
     const Offset first = firstChar();
-    const QString removedText = textForRemoveEvent(this, start, count);
+    const QString removedText = accessibleNews_.aboutToRemove(start, count);
     const Offset removed = model_.remove(start, count);
     if (removed == 0)
         return 0;
@@ -182,7 +182,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     }
     widestWidth_ = -1;
     goalX_ = -1;
-    announceRemove(this, start, removedText);
+    accessibleNews_.removed(start, removedText);
     refresh();
     return removed;
 }
@@ -192,6 +192,12 @@ void MleView::setSelection(Offset anchor, Offset cursor)
     anchor_ = std::clamp<Offset>(anchor, 0, model_.length());
     cursor_ = std::clamp<Offset>(cursor, 0, model_.length());
     goalX_ = -1;
+    refresh();
+}
+
+void MleView::revealCursor()
+{
+    ensureCursorVisible();
     refresh();
 }
 
@@ -391,10 +397,7 @@ void MleView::sync()
         revealCursorX_ = false;
         revealX(static_cast<int>(xOf(cursor_)));
     }
-    if (std::make_pair(anchor_, cursor_) != announced_) {
-        announced_ = {anchor_, cursor_};
-        announceCaret(this);
-    }
+    accessibleNews_.tell();
     syncScrollBars();
     viewport()->update();
 }

@@ -14,6 +14,7 @@
 
 #include "lineLayout.h"
 #include "lineWalk.h"
+#include "mleAccessible.h"
 #include "os2def.h"
 #include "styleSpans.h"
 #include "textModel.h"
@@ -41,6 +42,8 @@ public:
     Offset insertText(std::string_view bytes);
     Offset removeText(Offset start, Offset count);
     void setSelection(Offset anchor, Offset cursor);
+    // Scrolls the caret into sight, as the user's own moves do.
+    void revealCursor();
     Offset anchor() const { return anchor_; }
     Offset cursor() const { return cursor_; }
     Offset firstChar() const { return model_.offsetOfLine(firstLine_); }
@@ -167,10 +170,10 @@ private:
     int refreshOff_ = 0;
     // Measured when first needed after a change of font or size (see fontChanged).
     mutable std::optional<FontMeasures> measures_;
-    mutable int visibleLines_ = 0;              // 0: not measured
-    qreal goalX_ = -1;                          // kept across up/down moves
-    std::pair<Offset, Offset> announced_{0, 0}; // the selection assistive tools were last told of
-    bool revealCursorX_ = false;                // an insert that followed brings the caret into sight sideways
+    mutable int visibleLines_ = 0; // 0: not measured
+    qreal goalX_ = -1;             // kept across up/down moves
+    AccessibleNews accessibleNews_{this};
+    bool revealCursorX_ = false; // an insert that followed brings the caret into sight sideways
     bool syncing_ = false;
     bool syncPending_ = false;
     bool painted_ = false;

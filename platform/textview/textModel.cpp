@@ -2,9 +2,11 @@
 #include "textModel.h"
 
 #include "byteScan.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace textview {
 
@@ -109,6 +111,32 @@ void TextModel::invalidateFrom(std::size_t chunk)
 {
     foldPending(); // chunk numbers are about to shift
     indexValid_ = std::min(indexValid_, chunk);
+    unitIndexValid_ = std::min(unitIndexValid_, chunk);
+}
+
+void TextModel::changed(std::size_t chunk)
+{
+    chunks_[chunk].units = -1;
+    unitIndexValid_ = std::min(unitIndexValid_, chunk + 1);
+}
+
+void TextModel::forgetUnitsAround(Offset from, Offset to)
+{
+    // A character is at most four bytes long, so a change alters no character further away than
+    // that; but one reaching over a chunk's edge changes the count of the chunk beside it.
+    if (!unitsKept_ || chunks_.empty())
+        return;
+    if (from < lastAnswer_.first)
+        lastAnswer_ = {-1, 0};
+    const std::size_t lastChunk = chunks_.size() - 1;
+    // Output appended well inside the last chunk, the common case by far, touches that one alone.
+    if (indexValid_ > lastChunk && from - 4 >= startOf(lastChunk)) {
+        changed(lastChunk);
+        return;
+    }
+    const std::size_t last = placeForRead(std::min(to + 4, totalBytes_)).chunk;
+    for (std::size_t i = placeForRead(std::max<Offset>(0, from - 4)).chunk; i <= last; ++i)
+        changed(i);
 }
 
 TextModel::Place TextModel::placeForRead(Offset offset) const
@@ -146,6 +174,7 @@ void TextModel::appendToChunk(std::size_t chunk, std::string_view bytes)
     const std::size_t lineFeedsBefore = c.lineFeeds.size();
     collectLineFeeds(bytes, size, c.lineFeeds);
     c.bytes.append(bytes);
+    changed(chunk);
     grew(chunk, bytes.size(), c.lineFeeds.size() - lineFeedsBefore);
 }
 
@@ -161,6 +190,7 @@ std::size_t TextModel::splitChunk(std::size_t chunk, std::size_t local)
         c.lineFeeds.erase(first, c.lineFeeds.end());
         c.bytes.resize(local);
     }
+    changed(chunk);
     chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk + 1), std::move(tail));
     invalidateFrom(chunk + 1);
     return chunk + 1;
@@ -234,6 +264,7 @@ void TextModel::insert(Offset at, std::string_view bytes)
                 c.lineFeeds.insert(first, added.begin(), added.end());
                 c.bytes.insert(place.local, bytes);
                 grew(place.chunk, bytes.size(), added.size());
+                changed(place.chunk);
             } else {
                 if (place.local < size)
                     splitChunk(place.chunk, place.local);
@@ -266,6 +297,7 @@ void TextModel::insert(Offset at, std::string_view bytes)
     } else {
         noteLongestAround(at, bytes);
     }
+    forgetUnitsAround(at, at + static_cast<Offset>(bytes.size()));
 }
 
 TextModel::Offset TextModel::remove(Offset start, Offset count)
@@ -296,6 +328,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
             c.bytes.erase(local, take);
             rebuildLineFeeds(c);
             lineFeedsRemoved += static_cast<Offset>(before - c.lineFeeds.size());
+            changed(chunk);
             ++chunk;
             local = 0;
         }
@@ -311,6 +344,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
             for (std::uint16_t lf : next.lineFeeds)
                 chunks_[i].lineFeeds.push_back(static_cast<std::uint16_t>(lf + size));
             chunks_[i].bytes.append(next.bytes);
+            changed(i);
             chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(i + 1));
         } else {
             ++i;
@@ -321,6 +355,7 @@ TextModel::Offset TextModel::remove(Offset start, Offset count)
     totalBytes_ -= count;
     totalLineFeeds_ -= lineFeedsRemoved;
     lastLineStart_ = totalLineFeeds_ == 0 ? 0 : afterLineFeed(totalLineFeeds_ - 1);
+    forgetUnitsAround(start, start);
     return count;
 }
 
@@ -330,6 +365,9 @@ void TextModel::clear()
     chunkStart_ = {};
     chunkLineStart_ = {};
     indexValid_ = 0;
+    chunkUnitStart_ = {};
+    unitIndexValid_ = 0;
+    lastAnswer_ = {-1, 0};
     pendingChunk_ = noPending;
     pendingBytes_ = 0;
     pendingLineFeeds_ = 0;
@@ -410,6 +448,126 @@ std::string TextModel::text(Offset start, Offset count) const
         count -= static_cast<Offset>(span.size());
     }
     return out;
+}
+
+void TextModel::ensureUnitIndex(std::size_t upTo) const
+{
+    chunkUnitStart_.resize(chunks_.size());
+    unitIndexValid_ = std::min(unitIndexValid_, chunks_.size());
+    for (std::size_t i = unitIndexValid_; i <= upTo; ++i)
+        chunkUnitStart_[i] = i == 0 ? 0 : chunkUnitStart_[i - 1] + unitsOf(i - 1);
+    unitIndexValid_ = std::max(unitIndexValid_, upTo + 1);
+}
+
+TextModel::Offset TextModel::unitsOf(std::size_t chunk) const
+{
+    const Chunk &c = chunks_[chunk];
+    if (c.units < 0) {
+        const Offset start = startOf(chunk);
+        walkUnits(characterStartFrom(start), start + static_cast<Offset>(c.bytes.size()),
+                  std::numeric_limits<Offset>::max(), c.units);
+    }
+    return c.units;
+}
+
+TextModel::Offset TextModel::characterStartFrom(Offset offset) const
+{
+    // Every byte but a continuation byte starts a character, and a character is at most four
+    // bytes long: only the three bytes before offset can start one that covers it.
+    for (Offset before = offset - 1; before >= 0 && before >= offset - 3; --before) {
+        const unsigned char byte = byteAt(before);
+        if (byte < 0x80 || byte > 0xBF) {
+            const std::string bytes = text(before, 4);
+            const Decoded decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+            return std::max(offset, before + decoded.length);
+        }
+    }
+    return offset;
+}
+
+TextModel::Offset TextModel::walkUnits(Offset from, Offset to, Offset goal, Offset &units) const
+{
+    units = 0;
+    while (from < to) {
+        const Place place = placeForRead(from);
+        const std::string &bytes = chunks_[place.chunk].bytes;
+        const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+        const std::size_t size = bytes.size();
+        const std::size_t limit = std::min<std::size_t>(size, place.local + static_cast<std::size_t>(to - from));
+        const bool lastChunk = place.chunk + 1 == chunks_.size();
+        std::size_t i = place.local;
+        while (i < limit) {
+            // Printable ASCII, tabs and line feeds, nearly all text, are a unit a byte.
+            const std::size_t run = i;
+            while (i < limit && ((data[i] >= 0x20 && data[i] < 0x7F) || data[i] == '\n' || data[i] == '\t'))
+                ++i;
+            if (units + static_cast<Offset>(i - run) > goal)
+                return from + static_cast<Offset>(run - place.local) + (goal - units);
+            units += static_cast<Offset>(i - run);
+            if (i == limit)
+                break;
+            Decoded decoded;
+            if (size - i >= 4 || lastChunk) {
+                decoded = decodeUtf8(data + i, size - i);
+            } else { // a sequence may go on in the next chunk
+                const std::string joined = text(from + static_cast<Offset>(i - place.local), 4);
+                decoded = decodeUtf8(reinterpret_cast<const unsigned char *>(joined.data()), joined.size());
+            }
+            const int shown = unitsShown(decoded.codePoint);
+            if (units + shown > goal)
+                return from + static_cast<Offset>(i - place.local);
+            units += shown;
+            i += static_cast<std::size_t>(decoded.length);
+        }
+        from += static_cast<Offset>(i - place.local);
+    }
+    return from;
+}
+
+TextModel::Offset TextModel::unitsBefore(Offset offset) const
+{
+    unitsKept_ = true;
+    offset = std::clamp<Offset>(offset, 0, totalBytes_);
+    if (offset == 0)
+        return 0;
+    const Place place = placeForRead(offset);
+    const Offset chunkStart = characterStartFrom(startOf(place.chunk));
+    Offset walkFrom = chunkStart;
+    Offset before = 0;
+    // Questions come in runs near one place (a tool reads caret, length and the new text after
+    // each change): a walk goes on from the last answer in the same chunk.
+    if (lastAnswer_.first >= chunkStart && lastAnswer_.first <= offset) {
+        walkFrom = lastAnswer_.first;
+        before = lastAnswer_.second;
+    } else {
+        ensureUnitIndex(place.chunk);
+        before = chunkUnitStart_[place.chunk];
+    }
+    Offset units = 0;
+    const Offset stopped = walkUnits(walkFrom, offset, std::numeric_limits<Offset>::max(), units);
+    // Kept only behind an ASCII byte, where no character can reach into text appended later.
+    lastAnswer_ = stopped == 0 || byteAt(stopped - 1) < 0x80 ? std::pair<Offset, Offset>{stopped, before + units}
+                                                             : std::pair<Offset, Offset>{-1, 0};
+    return before + units;
+}
+
+TextModel::Offset TextModel::offsetOfUnits(Offset units) const
+{
+    unitsKept_ = true;
+    if (units <= 0 || chunks_.empty())
+        return 0;
+    ensureUnitIndex(chunks_.size() - 1);
+    const auto after = std::upper_bound(chunkUnitStart_.begin(), chunkUnitStart_.end(), units);
+    const auto chunk = static_cast<std::size_t>(after - chunkUnitStart_.begin() - 1);
+    Offset walkFrom = characterStartFrom(startOf(chunk));
+    Offset before = chunkUnitStart_[chunk];
+    if (lastAnswer_.first >= walkFrom && lastAnswer_.second <= units) {
+        walkFrom = lastAnswer_.first;
+        before = lastAnswer_.second;
+    }
+    Offset walked = 0;
+    const Offset at = walkUnits(walkFrom, totalBytes_, units - before, walked);
+    return std::min(at, totalBytes_);
 }
 
 TextModel::Offset TextModel::find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace textview {
@@ -47,10 +48,19 @@ public:
 
     std::size_t chunkCount() const { return chunks_.size(); }
 
+    // Offsets as assistive tools count them: UTF-16 units of the text as the control shows it
+    // (see unitsShown). Each is a search over a count kept for every chunk plus a walk within one
+    // chunk, so its cost does not grow with the text; the counts are kept only once asked for.
+    Offset unitsBefore(Offset offset) const;
+    // The character at that many units in (the one holding it, when it falls inside one).
+    Offset offsetOfUnits(Offset units) const;
+
 private:
     struct Chunk {
         std::string bytes;
         std::vector<std::uint16_t> lineFeeds; // positions in bytes, ascending
+        // Units of the characters that start in the chunk; -1: not counted since it changed.
+        mutable Offset units = -1;
     };
     struct Place {
         std::size_t chunk;
@@ -75,6 +85,15 @@ private:
     void insertChunks(std::size_t before, std::string_view bytes, bool isTail);
     void rebuildLineFeeds(Chunk &chunk);
     void noteLongestAround(Offset at, std::string_view bytes);
+    void changed(std::size_t chunk);
+    void forgetUnitsAround(Offset from, Offset to);
+    void ensureUnitIndex(std::size_t upTo) const;
+    Offset unitsOf(std::size_t chunk) const;
+    Offset characterStartFrom(Offset offset) const;
+    // Walks the characters from `from` (a character's start) to `to`, counting their units, and
+    // stops early before the character that would take the count past goal. Returns where it
+    // stopped; units holds the count.
+    Offset walkUnits(Offset from, Offset to, Offset goal, Offset &units) const;
     Offset findExact(std::string_view pattern, Offset start, Offset stop) const;
     Offset findFolded(std::string_view pattern, Offset start, Offset stop) const;
 
@@ -89,6 +108,13 @@ private:
     mutable std::size_t pendingChunk_ = noPending;
     mutable Offset pendingBytes_ = 0;
     mutable Offset pendingLineFeeds_ = 0;
+    // Units before each chunk; valid below unitIndexValid_. Kept up only once unitsKept_.
+    mutable std::vector<Offset> chunkUnitStart_;
+    mutable std::size_t unitIndexValid_ = 0;
+    mutable bool unitsKept_ = false;
+    // The last offset a walk for units stopped at (a character's start), and the units before it;
+    // kept while no change comes before it.
+    mutable std::pair<Offset, Offset> lastAnswer_{-1, 0};
     Offset totalBytes_ = 0;
     Offset totalLineFeeds_ = 0;
     Offset lastLineStart_ = 0;

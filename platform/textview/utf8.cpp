@@ -45,4 +45,15 @@ Decoded decodeUtf8(const unsigned char *bytes, std::size_t available)
     return {value, length};
 }
 
+int unitsShown(char32_t codePoint)
+{
+    if (codePoint == U'\t' || codePoint == U'\n')
+        return 1;
+    if (codePoint < 0x20 || codePoint == 0x7F)
+        return 2;
+    if (codePoint >= 0x80 && codePoint <= 0x9F)
+        return 4;
+    return codePoint > 0xFFFF ? 2 : 1;
+}
+
 } // namespace textview

@@ -15,4 +15,9 @@ struct Decoded {
 // bytes holds at least one byte; available is how many may be read.
 Decoded decodeUtf8(const unsigned char *bytes, std::size_t available);
 
+// UTF-16 units of a code point as the control shows it: a tab and a line feed as themselves, any
+// other control character in the notation it is painted in ("^G", "<85>", see shownAs), a code
+// point beyond the Basic Multilingual Plane as a surrogate pair.
+int unitsShown(char32_t codePoint);
+
 } // namespace textview

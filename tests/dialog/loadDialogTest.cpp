@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -147,6 +148,24 @@ TEST_F(LoadDialog, BuildsTheControlsOfTheTemplate)
     EXPECT_EQ(search->geometry().top(), close->geometry().top());
     EXPECT_GT(close->geometry().left(), search->geometry().right());
     EXPECT_GT(entry->width(), dialog->width() * 3 / 4);
+}
+
+TEST_F(LoadDialog, TheSearchFieldIsNamedByItsLabel)
+{
+    auto *label = dialogItem<QLabel>(hwndDlg, IDC_SEARCHLABEL);
+    auto *entry = dialogItem<QLineEdit>(hwndDlg, IDC_SEARCHTEXT);
+    ASSERT_TRUE(label && entry);
+    EXPECT_EQ(label->buddy(), entry);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(entry);
+    QAccessibleInterface *labelling = QAccessible::queryAccessibleInterface(label);
+    ASSERT_TRUE(field && labelling);
+    EXPECT_EQ(field->text(QAccessible::Name), "search for:");
+    const auto labelledBy = field->relations(QAccessible::Label);
+    ASSERT_EQ(labelledBy.size(), 1);
+    EXPECT_EQ(labelledBy.front().first, labelling);
+    const auto labels = labelling->relations(QAccessible::Labelled);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front().first, field);
 }
 
 TEST_F(LoadDialog, TabsThroughTheTabStopsInTemplateOrder)

@@ -2,6 +2,11 @@
 // Assistive tools read the control through QAccessible: its text, lines, caret, selection and
 // read-only state, in characters as shown.
 #include <QAccessible>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/textview/mleFixture.h"
 
@@ -32,4 +37,198 @@ TEST_F(MleTest, AssistiveToolsReadTheTextCaretAndSelection)
     // A character's place on the screen leads back to it.
     const QRect rect = text->characterRect(3);
     EXPECT_EQ(text->offsetAtPoint(rect.topLeft() + QPoint(1, rect.height() / 2)), 3);
+}
+
+namespace {
+
+// What the control tells assistive tools, as a bridge would receive it.
+struct Told {
+    QAccessible::Event type;
+    int offset; // where the text went in or out, or the caret
+    QString text;
+};
+
+std::vector<Told> told;
+const QObject *watched = nullptr;
+
+void record(QAccessibleEvent *event)
+{
+    if (event->object() != watched)
+        return;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        const auto *inserted = static_cast<QAccessibleTextInsertEvent *>(event);
+        told.push_back({event->type(), inserted->changePosition(), inserted->textInserted()});
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        const auto *removed = static_cast<QAccessibleTextRemoveEvent *>(event);
+        told.push_back({event->type(), removed->changePosition(), removed->textRemoved()});
+        break;
+    }
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+        told.push_back({event->type(), static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition(), {}});
+        break;
+    default:
+        break;
+    }
+}
+
+class MleEventsTest : public MleTest {
+protected:
+    void SetUp() override
+    {
+        MleTest::SetUp();
+        told.clear();
+        watched = view;
+        QAccessible::setActive(true);
+        previous = QAccessible::installUpdateHandler(record);
+    }
+    void TearDown() override
+    {
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(false);
+        watched = nullptr;
+        MleTest::TearDown();
+    }
+    QAccessibleTextInterface *textOf(QObject *object)
+    {
+        return QAccessible::queryAccessibleInterface(object)->textInterface();
+    }
+    // The events of one change that moves the caret or the selection, once the view has caught
+    // up with it: it tells that move last.
+    std::vector<Told> toldAfter(const std::function<void()> &change)
+    {
+        told.clear();
+        change();
+        EXPECT_TRUE(pumpUntil(
+            [] {
+                return std::any_of(told.begin(), told.end(), [](const Told &t) {
+                    return t.type == QAccessible::TextCaretMoved || t.type == QAccessible::TextSelectionChanged;
+                });
+            },
+            5000));
+        return std::exchange(told, {});
+    }
+    std::vector<Told> insertsOf(const std::vector<Told> &events)
+    {
+        std::vector<Told> found;
+        for (const Told &t : events)
+            if (t.type == QAccessible::TextInserted || t.type == QAccessible::TextRemoved)
+                found.push_back(t);
+        return found;
+    }
+
+    QAccessible::UpdateHandler previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(MleEventsTest, AFloodOfLinesIsToldOnceAFrameWhereItWentIn)
+{
+    // Lines with a two-byte letter, an emoji and a control character, so that units are not bytes.
+    auto lines = [](int count, const char *stem) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += std::string(stem) + " \xC3\xA9\xF0\x9F\x98\x80\a " + std::to_string(i) + "\n";
+        return out;
+    };
+    QAccessibleTextInterface *text = textOf(view);
+    auto expectToldAsShown = [&](const Told &t) {
+        EXPECT_EQ(text->text(t.offset, t.offset + static_cast<int>(t.text.size())), t.text);
+        EXPECT_TRUE(t.text.contains(QStringLiteral("\u00E9\U0001F600^G"))) << "shown as painted";
+    };
+
+    // At the end, a line a message.
+    std::vector<Told> events = insertsOf(toldAfter([&] {
+        for (int i = 0; i < 200; ++i)
+            insert(lines(1, "end").c_str());
+    }));
+    ASSERT_EQ(events.size(), 1u) << "one event for all the lines";
+    EXPECT_EQ(events[0].offset, 0);
+    EXPECT_EQ(events[0].text.count(QLatin1Char('\n')), 200);
+    expectToldAsShown(events[0]);
+    const int before = text->characterCount();
+    events = insertsOf(toldAfter([&] { insert(lines(3, "more").c_str()); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].offset, before) << "behind the text told before";
+    expectToldAsShown(events[0]);
+
+    // In the middle: a caret on line 50 takes the text.
+    const LONG middle = lineStart(50);
+    send(MLM_SETSEL, middle, middle);
+    events = insertsOf(toldAfter([&] { insert(lines(2, "middle").c_str()); }));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text.left(6), QStringLiteral("middle"));
+    EXPECT_EQ(events[0].offset, text->text(0, text->characterCount()).indexOf(QStringLiteral("middle")));
+    expectToldAsShown(events[0]);
+
+    // Inserts not yet told come before the removal; after a clear, text starts at 0 again.
+    const QString all = text->text(0, text->characterCount());
+    const auto end = static_cast<long>(view->model().length());
+    send(MLM_SETSEL, end, end);
+    events = insertsOf(toldAfter([&] {
+        insert("last words\n");
+        send(MLM_DELETE, 0, static_cast<long>(view->model().length()));
+        insert(lines(2, "again").c_str());
+    }));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].type, QAccessible::TextInserted);
+    EXPECT_EQ(events[0].offset, all.size());
+    EXPECT_EQ(events[1].type, QAccessible::TextRemoved);
+    EXPECT_EQ(events[1].offset, 0);
+    EXPECT_EQ(events[1].text, all + QStringLiteral("last words\n"));
+    EXPECT_EQ(events[2].type, QAccessible::TextInserted);
+    EXPECT_EQ(events[2].offset, 0);
+    expectToldAsShown(events[2]);
+}
+
+// As a stock text widget tells them: a caret that moves, a selection that appears, changes or
+// goes away; both when one move does both.
+TEST_F(MleEventsTest, CaretAndSelectionEventsAsAStockTextWidgetSendsThem)
+{
+    toldAfter([&] { insertNumberedLines(5); });
+    struct Step {
+        const char *what;
+        long anchor;
+        long cursor;
+        bool caret;
+        bool selection;
+    };
+    const Step steps[] = {
+        {"the caret moves", 5, 5, true, false},
+        {"a selection appears", 5, 9, true, true},
+        {"it grows at the caret", 5, 12, true, true},
+        {"its anchor moves alone", 2, 12, false, true},
+        {"it collapses at the caret", 12, 12, false, true},
+        {"the caret moves again", 3, 3, true, false},
+        {"a selection from elsewhere", 0, 20, true, true},
+        {"it collapses onto its anchor", 0, 0, true, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const std::vector<Told> events = toldAfter([&] { send(MLM_SETSEL, step.anchor, step.cursor); });
+        const auto has = [&](QAccessible::Event type) {
+            return std::count_if(events.begin(), events.end(), [&](const Told &t) { return t.type == type; });
+        };
+        EXPECT_EQ(has(QAccessible::TextCaretMoved), step.caret ? 1 : 0);
+        EXPECT_EQ(has(QAccessible::TextSelectionChanged), step.selection ? 1 : 0);
+        for (const Told &t : events)
+            EXPECT_EQ(t.offset, step.cursor) << "the caret, in units";
+    }
+}
+
+// A caret or selection set by the tool is brought into sight, as the user's own moves are.
+TEST_F(MleTest, ACaretSetByAnAssistiveToolScrollsIntoSight)
+{
+    insertNumberedLines(90);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    ASSERT_GT(firstChar(), 0) << "the view followed the text";
+    text->setCursorPosition(3);
+    EXPECT_EQ(firstChar(), 0);
+    text->setSelection(0, lineStart(60), lineStart(60) + 4);
+    const LONG first = firstChar();
+    EXPECT_LE(first, lineStart(60));
+    EXPECT_GT(first + view->wholeVisibleLines() * 8, lineStart(60));
 }

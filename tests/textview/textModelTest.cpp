@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -359,4 +360,95 @@ TEST(Utf8, DecodingKeepsEveryByte)
         EXPECT_EQ(d.codePoint, c.codePoint);
         EXPECT_EQ(d.length, c.length);
     }
+}
+
+// Units as assistive tools count them, kept per chunk while the text changes under them: checked
+// against a decode of the whole text after every change, with sequences of several bytes cut by
+// chunk edges, completed by a later insert, or cut apart by a removal.
+TEST(TextModel, UnitsAgreeWithADecodeOfTheWholeText)
+{
+    const std::vector<std::string> pieces = {
+        "plain ascii line\n",
+        "h\xC3\xA9llo\n",
+        "\xF0\x9F\x98\x80",
+        "\xE9",
+        "\xE2",
+        "\x82\xAC",
+        "\a",
+        "\t",
+        "\xC2\x85",
+        "\x85\n",
+        "\x7F",
+        "\xF0\x9F",
+    };
+    std::mt19937 random(30);
+    auto somePieces = [&](std::size_t bytes) {
+        std::string out;
+        while (out.size() < bytes)
+            out += pieces[random() % pieces.size()];
+        return out;
+    };
+    auto expectUnits = [](const TextModel &model, const std::string &reference) {
+        // Units before each character's start, from one decode of the whole text.
+        std::vector<std::pair<Offset, Offset>> starts; // (offset, units before it)
+        Offset units = 0;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(reference.data());
+        for (std::size_t i = 0; i < reference.size();) {
+            starts.emplace_back(static_cast<Offset>(i), units);
+            const textview::Decoded decoded = textview::decodeUtf8(bytes + i, reference.size() - i);
+            units += textview::unitsShown(decoded.codePoint);
+            i += static_cast<std::size_t>(decoded.length);
+        }
+        starts.emplace_back(static_cast<Offset>(reference.size()), units);
+        for (std::size_t k = 0; k < starts.size(); k += 1 + starts.size() / 60 + k % 7) {
+            const auto [offset, before] = starts[k];
+            ASSERT_EQ(model.unitsBefore(offset), before) << "offset " << offset;
+            ASSERT_EQ(model.offsetOfUnits(before), offset) << "units " << before;
+        }
+        for (Offset edge = chunk; edge < model.length(); edge += chunk) { // around chunk edges as first made
+            const auto first = std::lower_bound(starts.begin(), starts.end(), std::make_pair(edge - 4, Offset{0}));
+            for (auto it = first; it != starts.end() && it->first <= edge + 4; ++it)
+                ASSERT_EQ(model.unitsBefore(it->first), it->second) << "offset " << it->first;
+        }
+        ASSERT_EQ(model.unitsBefore(model.length()), units);
+    };
+
+    // A euro sign across the first chunk edge loses its first byte and gets it back: the count of
+    // the chunk behind the edge, which the change did not touch, changes with it.
+    TextModel model;
+    std::string reference = std::string(static_cast<std::size_t>(chunk) - 1, 'a') + "\xE2\x82\xAC" +
+                            somePieces(2 * TextModel::chunkLimit);
+    model.insert(0, reference);
+    expectUnits(model, reference);
+    model.remove(chunk - 1, 1);
+    reference.erase(static_cast<std::size_t>(chunk) - 1, 1);
+    expectUnits(model, reference);
+    model.insert(chunk - 1, "\xE2");
+    reference.insert(static_cast<std::size_t>(chunk) - 1, "\xE2");
+    expectUnits(model, reference);
+
+    for (int step = 0; step < 30; ++step) {
+        SCOPED_TRACE(step);
+        const std::size_t size = step % 7 == 0 ? 3 * TextModel::chunkLimit / 2 : 1 + random() % 300;
+        const int kind = static_cast<int>(random() % 4);
+        if (kind == 3 && !reference.empty()) {
+            const Offset start = static_cast<Offset>(random() % reference.size());
+            const Offset count = std::min<Offset>(static_cast<Offset>(random() % 5000), model.length() - start);
+            model.remove(start, count);
+            reference.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+        } else {
+            // At the end, where output goes, or anywhere, even inside a character.
+            const Offset at = kind == 0 || reference.empty() ? model.length()
+                                                             : static_cast<Offset>(random() % reference.size());
+            const std::string bytes = somePieces(size);
+            model.insert(at, bytes);
+            reference.insert(static_cast<std::size_t>(at), bytes);
+        }
+        expectUnits(model, reference);
+    }
+    model.clear();
+    reference.clear();
+    expectUnits(model, reference);
+    model.insert(0, "\a\n");
+    EXPECT_EQ(model.unitsBefore(2), 3) << "^G and a line feed";
 }
