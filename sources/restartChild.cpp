@@ -180,6 +180,8 @@ void restartChild(void *param)
     const BOOL terminal = childPty;
     char objName[256] = {};
     RESULTCODES resCodes = {};
+    // Taken before the start: the child may be well under way by the time its start is confirmed.
+    const auto started = std::chrono::steady_clock::now();
     APIRET rc = startChild(terminal, &hpOut, &hpErr, &resCodes, objName, sizeof objName);
     if (rc != NO_ERROR) {
         starting.unlock();
@@ -190,7 +192,6 @@ void restartChild(void *param)
         return;
     }
     PID myChild = resCodes.codeTerminate;
-    const auto started = std::chrono::steady_clock::now();
     childId.store(myChild);
     countReporting(1);
     starting.unlock();

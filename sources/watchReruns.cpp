@@ -77,7 +77,8 @@ ULONG awaitRerun(HWATCH watch, ULONG settleMs, HWND hwndReport, PCHAR last, ULON
     for (;;) {
         ULONG wait = WATCH_WAIT_FOREVER;
         if (counted != 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - clock::now()).count();
+            // Rounded up: the settling never ends before its time.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - clock::now()).count();
             if (left <= 0) {
                 return counted;
             }

@@ -106,6 +106,8 @@ case_title_names_what_is_shown() {
   # shellcheck disable=SC2016 # the child's shell expands it
   start_strimble -exec sh -c 'echo "it'\''s $0"; echo done' 'a;b'
   title=$(xdotool getwindowname "$WID")
+  # The child may have ended already: then the title also says how.
+  title=${title% (returned 0 after *)}
   expected=$(
     cat <<'END'
 Strimble: sh -c 'echo "it'\''s $0"; echo done' 'a;b'

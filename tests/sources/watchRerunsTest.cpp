@@ -116,9 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WatchReruns, ABurstSettlesIntoOneRerunAfterItsLastChange)
 {
     ASSERT_EQ(DosAddWatch(watch, root.c_str()), NO_ERROR);
-    for (int i = 0; i < 50; ++i)
+    // Taken before each write: the watcher may see the change before the write returns.
+    auto lastChange = clock::now();
+    for (int i = 0; i < 50; ++i) {
+        lastChange = clock::now();
         write(root / "src" / ("f" + std::to_string(i % 7)), std::to_string(i));
-    const auto lastChange = clock::now();
+    }
     std::string last;
     EXPECT_GE(nextRerun(last), 50u);
     EXPECT_GE(clock::now() - lastChange, std::chrono::milliseconds(settleMs));
