@@ -3,6 +3,7 @@
 // there: text put in before them (the usage text at the top) does not move them.
 #include "view/provisionalLines.h"
 
+#include <string>
 #include <vector>
 
 #include "textBlocks.h"
@@ -11,8 +12,8 @@ namespace {
 
 struct provisionalLine {
     ULONG stream;
-    PSZ text;    // from allocateText, with its colours and line end
-    LONG length; // in the text control, while put in
+    std::string text; // with its colours and line end
+    LONG length;      // in the text control, while put in
 };
 
 struct provisional {
@@ -40,13 +41,7 @@ LONG lengthInText()
 
 } // namespace
 
-void forgetProvisionalLines()
-{
-    for (const provisionalLine &line : shown.lines) {
-        releaseText(line.text);
-    }
-    shown.lines.clear();
-}
+void forgetProvisionalLines() { shown.lines.clear(); }
 
 void liftProvisionalLines(HWND hwnd)
 {
@@ -74,23 +69,22 @@ bool takeProvisionalLine(MPARAM text, MPARAM stream)
     if (number == 0) {
         return false;
     }
-    PSZ newest = static_cast<PSZ>(PVOIDFROMMP(text));
+    // Kept as a copy: the pool's text would outlive the record at the program's end.
+    PSZ taken = static_cast<PSZ>(PVOIDFROMMP(text));
+    std::string newest = taken;
+    releaseText(taken);
     for (auto line = shown.lines.begin(); line != shown.lines.end(); ++line) {
         if (line->stream == number) {
-            releaseText(line->text);
-            if (newest[0] == '\0') {
-                releaseText(newest);
+            if (newest.empty()) {
                 shown.lines.erase(line);
             } else {
-                line->text = newest;
+                line->text = std::move(newest);
             }
             return true;
         }
     }
-    if (newest[0] == '\0') {
-        releaseText(newest);
-    } else {
-        shown.lines.push_back({number, newest, 0});
+    if (!newest.empty()) {
+        shown.lines.push_back({number, std::move(newest), 0});
     }
     return true;
 }
@@ -99,7 +93,7 @@ void putBackProvisionalLines(HWND hwnd)
 {
     for (provisionalLine &line : shown.lines) {
         const LONG before = send(hwnd, MLM_QUERYTEXTLENGTH);
-        send(hwnd, MLM_INSERT, MPFROMP(line.text));
+        send(hwnd, MLM_INSERT, MPFROMP(line.text.c_str()));
         line.length = send(hwnd, MLM_QUERYTEXTLENGTH) - before;
     }
     if (shown.anchorInside || shown.cursorInside) {

@@ -199,7 +199,8 @@ TEST(RunnerDeathTest, DescriptorsRunningOutAreReportedAndTheStandardHandlesStay)
         {
             const std::string wrong = startsAsDescriptorsRunOut();
             std::fputs(wrong.c_str(), stderr);
-            std::exit(wrong.empty() ? 0 : 1);
+            // Without the program's end: threads of the runs may still be on their way out.
+            _exit(wrong.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "^$");
 }

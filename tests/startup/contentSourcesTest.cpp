@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,16 @@ TEST_F(ContentSourcesTest, TitleNamesWhatIsFollowedWhenNothingElseNamesIt)
         const StandardInputFrom input(open("/dev/null", O_RDONLY | O_CLOEXEC));
         run(c.args);
         EXPECT_EQ(frameTitle(), c.title);
+        // The followers outlive the window: each shows a line of its file, so that it is done
+        // with the window's record before the next case makes a new one.
+        for (size_t a = 0; a + 1 < c.args.size(); ++a) {
+            const std::string &followed = c.args[a + 1];
+            if (c.args[a] == "-tail" && std::filesystem::exists(followed)) {
+                EXPECT_TRUE(pumpUntil([&] { return followerHasRead(followed); }, 10000)) << followed;
+                std::ofstream(followed, std::ios::app) << "seen " << a << "\n";
+                EXPECT_TRUE(pumpUntil([&] { return viewHolds("seen " + std::to_string(a) + "\n"); }, 10000));
+            }
+        }
         takeQueued(UM_RESTARTCHILD);
         EXPECT_TRUE(pumpUntil([&] { return closedNotices() == c.readers; }, 10000)) << closedNotices();
         TearDown();

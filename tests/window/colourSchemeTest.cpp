@@ -83,6 +83,11 @@ class DesktopPreference : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+#if defined(__SANITIZE_THREAD__)
+        // Qt is not built with ThreadSanitizer, which then sees the hand-overs of Qt's own D-Bus
+        // thread as races; the plain and address modes run these tests.
+        GTEST_SKIP() << "Qt's D-Bus thread is invisible to ThreadSanitizer";
+#endif
         ensureMainQueue();
         daemon = new QProcess;
         daemon->start(QStringLiteral("dbus-daemon"),
@@ -100,12 +105,18 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        if (daemon == nullptr) {
+            return;
+        }
         daemon->kill();
         daemon->waitForFinished(5000);
         delete daemon;
     }
     void SetUp() override
     {
+        if (fake == nullptr) {
+            GTEST_SKIP() << "no private bus";
+        }
         setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
         fake->calls = 0;
     }
