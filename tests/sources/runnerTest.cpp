@@ -194,6 +194,11 @@ std::string startsAsDescriptorsRunOut()
 
 TEST(RunnerDeathTest, DescriptorsRunningOutAreReportedAndTheStandardHandlesStay)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // UndefinedBehaviorSanitizer tests memory through a pipe of its own, which the lowered limit
+    // refuses: it then takes every object for a bad one. The plain and thread modes run it.
+    GTEST_SKIP() << "the sanitizer's own checks need descriptors";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
