@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr ULONG settleMs = 300;
+constexpr ULONG burstSettleMs = 300;
 constexpr ULONG watcherStack = 65536;
 
 std::mutex shownLock;
@@ -36,7 +36,7 @@ void rerunOnChanges(void *param)
 {
     const watcherParams *params = static_cast<const watcherParams *>(param);
     char last[4096];
-    while (awaitRerun(params->watch, settleMs, params->hwndEdit, last, sizeof last) != 0) {
+    while (awaitRerun(params->watch, burstSettleMs, params->hwndEdit, last, sizeof last) != 0) {
         resetRespawn();
         postRestart(params->hwndEdit);
     }
