@@ -271,7 +271,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "[ -t 1 ] && [ -t 2 ] && echo both; exit 3",
                 {"both\n", "--ChildProcess returned 3\n"}},
         RunCase{"StandardErrorShown", "echo oops >&2", {"oops\n", "--ChildProcess returned 0\n"}},
-        RunCase{"StandardInputStaysOurs", "[ -t 0 ] || echo input", {"input\n", "--ChildProcess returned 0\n"}},
+        // Not the child's terminal, whatever ours is (a terminal too when the suite runs in one).
+        RunCase{"StandardInputStaysOurs",
+                "[ \"$(readlink /proc/$$/fd/0)\" != \"$(readlink /proc/$$/fd/1)\" ] && echo input",
+                {"input\n", "--ChildProcess returned 0\n"}},
         RunCase{"TerminalEnvironment",
                 "echo \"$TERM $PAGER $GIT_PAGER\"",
                 {"xterm-256color cat cat\n", "--ChildProcess returned 0\n"}},
