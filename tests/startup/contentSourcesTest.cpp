@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -176,9 +177,23 @@ TEST_F(ContentSourcesTest, TitleNamesWhatIsFollowedWhenNothingElseNamesIt)
         for (size_t a = 0; a + 1 < c.args.size(); ++a) {
             const std::string &followed = c.args[a + 1];
             if (c.args[a] == "-tail" && std::filesystem::exists(followed)) {
-                EXPECT_TRUE(pumpUntil([&] { return followerHasRead(followed); }, 10000)) << followed;
-                std::ofstream(followed, std::ios::app) << "seen " << a << "\n";
-                EXPECT_TRUE(pumpUntil([&] { return viewHolds("seen " + std::to_string(a) + "\n"); }, 10000));
+                // A line written before the follower has skipped what was there counts as old:
+                // written again every 100 ms until one shows.
+                const std::string seen = "seen " + std::to_string(a) + "\n";
+                auto written = std::chrono::steady_clock::time_point{};
+                EXPECT_TRUE(pumpUntil(
+                    [&] {
+                        if (viewHolds(seen)) {
+                            return true;
+                        }
+                        if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(100)) {
+                            std::ofstream(followed, std::ios::app) << seen;
+                            written = std::chrono::steady_clock::now();
+                        }
+                        return false;
+                    },
+                    10000))
+                    << followed;
             }
         }
         takeQueued(UM_RESTARTCHILD);
