@@ -50,6 +50,9 @@ void liftProvisionalLines(HWND hwnd)
         shown.hwnd = hwnd;
     }
     shown.anchorInside = shown.cursorInside = false;
+    if (shown.lines.empty()) {
+        return; // the batch of every source but a pseudo-terminal's
+    }
     const LONG length = lengthInText();
     const LONG end = send(hwnd, MLM_QUERYTEXTLENGTH);
     if (length > 0 && length <= end) {
