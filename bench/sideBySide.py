@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """Strimble against its peers on one X display: ingest, memory, latency, responsiveness under a
 flood and start-up. Every figure is the median over --runs rounds, and each round runs every peer
-in turn, so that the figures compare programs on the same machine at the same time.
+in turn, so that the figures compare programs on the same machine at the same time; the figures
+of every round are kept too, for ratios taken within a round and for their spread.
 
 Needs DISPLAY set to a display of its own (scripts/bench.sh starts one) and the peers on PATH.
 Prints the table and writes it, with the raw figures, where --table and --json say."""
@@ -234,14 +235,31 @@ class Bench:
         tailed = os.path.join(self.work, "tailed")
         open(tailed, "w").close()
         proc = self.strimble(["-tail", tailed], log)
-        if self.display.wait_for_map(10) is None:
+        # The follower skips what the file holds when it starts, on a thread of its own: lines
+        # appended before it has done so are rightly not shown. A pause after the window's map
+        # does not prove that it has (a map seen may be another window's, a thread may start
+        # late on a loaded machine); a first line painted does.
+        ready = "follower ready"
+        live = None
+        if self.display.wait_for_map(10) is not None:
+            for _ in range(int(self.args.timeout / 0.5)):
+                with open(tailed, "a") as f:
+                    f.write(ready + "\n")
+                live = log.wait_for_line(ready, 0.5)
+                if live:
+                    break
+        if live is None:
+            print("    tail: the follower showed nothing appended within %g s" % self.args.timeout, file=sys.stderr)
             self.note("tail %s to last line shown" % name, None)
             stop(proc)
             return
-        time.sleep(0.5)  # the follower has skipped what was there and polls
         start = time.time_ns()
         subprocess.run(["sh", "-c", "{ %s; } >> %s" % (body, tailed)], check=True)
         shown = log.wait_for_line(LAST_LINE[body], self.args.timeout)
+        if shown is None:
+            entries = log.entries()
+            print("    tail: last line painted %r of %d paints" % (entries[-1][1] if entries else None, len(entries)),
+                  file=sys.stderr)
         self.note("tail %s to last line shown" % name, shown and (shown - start) / 1e9)
         stop(proc)
 
@@ -470,12 +488,12 @@ class Bench:
             self.latency_exec()
             self.latency_tail()
             self.exit_under_flood()
+            self.scale_stdin()
         if self.args.scale and not self.args.only_startup:
             print("scale (one run)", file=sys.stderr, flush=True)
-            self.scale_stdin()
             self.scale_file()
         shutil.rmtree(self.work, ignore_errors=True)
-        return {measure: median(values) for measure, values in self.samples.items()}
+        return {measure: median(values) for measure, values in self.samples.items()}, self.samples
 
 
 def median(values):
@@ -491,7 +509,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=40, help="cap on one ingest run, seconds")
     parser.add_argument("--latency-lines", type=int, default=100)
     parser.add_argument("--tail-lines", type=int, default=30)
-    parser.add_argument("--scale", action="store_true", help="also 10M lines and a 1 GB file, once")
+    parser.add_argument("--scale", action="store_true", help="also a 1 GB file, once")
     parser.add_argument("--scale-timeout", type=float, default=300)
     parser.add_argument("--only-startup", action="store_true", help="only the start-up row, --runs times")
     parser.add_argument("--json", required=True)
@@ -500,13 +518,13 @@ def main():
     signal.signal(signal.SIGINT, stop_all)
     load_before = os.getloadavg()
     try:
-        figures = Bench(args).run()
+        figures, samples = Bench(args).run()
     finally:
         stop_all()
     with open(args.json, "w") as f:
         json.dump({"runs": args.runs, "timeout": args.timeout, "scale": args.scale,
                    "load": [load_before[0], os.getloadavg()[0]], "latency_lines": args.latency_lines,
-                   "tail_lines": args.tail_lines, "figures": figures}, f, indent=1)
+                   "tail_lines": args.tail_lines, "figures": figures, "samples": samples}, f, indent=1)
 
 
 if __name__ == "__main__":

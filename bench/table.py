@@ -15,6 +15,72 @@ PEERS = TERMINALS + ("zenity", "yad", "/dev/null")
 BUSY_PEER = "urxvt"
 
 
+def per_round(samples, key):
+    return samples.get(key, [])
+
+
+def ratios(ours, theirs):
+    """Strimble's figure over the other's, round by round: None where either has none."""
+    return [None if a is None or b is None or b == 0 else a / b for a, b in zip(ours, theirs)]
+
+
+def fastest_per_round(samples, pattern, peers):
+    rounds = [per_round(samples, pattern % peer) for peer in peers if pattern % peer in samples]
+    if not rounds:
+        return []
+    return [min((v for v in values if v is not None), default=None) for values in zip(*rounds)]
+
+
+def summary(values, digits):
+    """The median and, in brackets, the lowest and highest round; a round without a figure
+    counts as above every figure."""
+    if not values:
+        return "not measured", None
+    ordered = sorted(values, key=lambda v: (v is None, v or 0))
+    middle = ordered[(len(ordered) - 1) // 2]
+    known = [v for v in values if v is not None]
+    missing = len(values) - len(known)
+    text = "none" if middle is None else "%.*f" % (digits, middle)
+    if known:
+        text += " [%.*f to %.*f%s]" % (digits, min(known), digits, max(known),
+                                       ", %d rounds none" % missing if missing else "")
+    return text, middle
+
+
+def target_rows(samples, fast_terminals):
+    """The targets, each as a figure of the same round (a ratio of two programs run one after
+    the other) taken over the rounds: how a program fares against a peer is less at the mercy of
+    the machine's other work than either figure alone."""
+    rows = ["| Target | Median [lowest to highest round] | Limit | Met |", "|---|---|---|---|"]
+
+    def target(what, values, limit, digits=2, aim=False):
+        text, middle = summary(values, digits)
+        met = "" if middle is None and not values else "yes" if middle is not None and middle <= limit else "**no**"
+        rows.append("| %s | %s | %s %g | %s |" % (what, text, "aim <=" if aim else "<=", limit, met))
+
+    exec_1m = per_round(samples, "exec 1M short lines to DONE")
+    target("1M short lines, -exec, over the fastest of %s" % ", ".join(fast_terminals),
+           ratios(exec_1m, fastest_per_round(samples, "%s 1M short lines to DONE", fast_terminals)), 0.5)
+    target("the same, over /dev/null (the floor)",
+           ratios(exec_1m, per_round(samples, "/dev/null 1M short lines to DONE")), 10, 1, aim=True)
+    target("the same with one core kept busy, over the fastest of them, busy too",
+           ratios(per_round(samples, "busy exec 1M short lines to DONE"),
+                  fastest_per_round(samples, "busy %s 1M short lines to DONE", fast_terminals)), 0.5)
+    target("200k x 100 B, -exec, over urxvt",
+           ratios(per_round(samples, "exec 200k x 100 B to DONE"), per_round(samples, "urxvt 200k x 100 B to DONE")),
+           0.5)
+    exec_paint = per_round(samples, "exec 1M short lines to last paint")
+    target("1M short lines, -stdin over -exec, to the last paint",
+           ratios(per_round(samples, "stdin 1M short lines to last paint"), exec_paint), 1.5)
+    target("1M short lines, -tail (append to last line painted) over -exec (start to last paint)",
+           ratios(per_round(samples, "tail 1M short lines to last line shown"), exec_paint), 1.5)
+    target("latency, child's write to paint, p95 (ms)", per_round(samples, "latency pipe p95 ms"), 20, 1)
+    target("VmRSS after 1M lines (MB)", per_round(samples, "RSS after 1M lines"), 60, 1)
+    target("10M short lines, -stdin, to the last line shown (s)",
+           per_round(samples, "scale 10M stdin to last line shown"), 1.5)
+    return rows
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--json", required=True)
@@ -26,6 +92,7 @@ def main():
     with open(args.text_model) as f:
         text_model = f.read()
     figures, cap = raw["figures"], raw["timeout"]
+    samples = raw.get("samples", {})
 
     def get(key):
         return figures.get(key)
@@ -123,17 +190,16 @@ def main():
     row("start-up, exec to window mapped (ms)", "strimble start-up ms", "<= xterm",
         get("xterm start-up ms"), 0, peers_of="%s start-up ms")
 
+    row("10M short lines, -stdin, to the last line shown (s)", "scale 10M stdin to last line shown", "<= 1.5 s", 1.5)
+    row("10M short lines, -stdin, VmRSS (MB; the text is 75 MB)", "scale 10M stdin RSS MB", "", None, 0)
+    row("10M short lines, search for the last line, Return to its paint (ms)",
+        "scale 10M stdin search for the last line ms", "< 100 ms", 100, 1)
     if raw.get("scale"):
-        row("scale: 10M short lines, -stdin, to the last line shown (s)", "scale 10M stdin to last line shown",
-            "", None)
-        row("scale: 10M short lines, -stdin, VmRSS (MB; the text is 75 MB)", "scale 10M stdin RSS MB", "", None, 0)
         row("scale: 1 GB file named, to its first screen shown (s)", "scale 1 GB file to shown", "", None)
         row("scale: 1 GB file named, VmRSS over text", "scale 1 GB file RSS per text MB", "", None)
         for key in ("Ctrl+Home", "Ctrl+End"):
             row("scale: 1 GB file, %s to its paint (ms)" % key, "scale 1 GB file %s to paint ms" % key,
                 "< 100 ms", 100, 1)
-        row("scale: 10M short lines, search for the last line, Return to its paint (ms)",
-            "scale 10M stdin search for the last line ms", "< 100 ms", 100, 1)
         row("scale: 1 GB file, search for the last line, Return to its paint (ms)",
             "scale 1 GB file search for the last line ms", "< 100 ms", 100, 1)
         paints = re.findall(r"^(paint a screen, [^\n]*?)\s+([0-9.]+)\s+ms", text_model, re.M)
@@ -146,6 +212,7 @@ def main():
             figures[what] = float(value)
             row("scale: %s (ms)" % what, what, "", None, 1)
 
+    targets = target_rows(samples, FAST_TERMINALS)
     header = ["Measure", "Strimble"] + list(PEERS) + ["Target", "Met"]
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(r) + " |" for r in rows]
@@ -168,7 +235,7 @@ def main():
         text_model.rstrip(),
         "```",
     ]
-    table = "\n".join(lines + notes)
+    table = "\n".join(targets + [""] + lines + notes)
     print(table)
 
     doc = open(args.doc).read() if os.path.exists(args.doc) else "# Performance\n"

@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Runs every benchmark: installs the peers it compares against, builds, starts an X server and a
 # window manager of its own on a free display, runs the side-by-side harness and the text-model
-# benchmark, prints the table and puts it into docs/PERFORMANCE.md. About twenty minutes.
-#   scripts/bench.sh            BUILD_DIR=... RUNS=3 PEER_TIMEOUT=40 SCALE=1 to change the defaults
-#                               (SCALE=0 leaves out the 10M-line and 1 GB runs)
+# benchmark, prints the targets (ratios taken within each round, their median and spread) and the
+# table, and puts them into docs/PERFORMANCE.md. About half an hour; it takes the whole machine.
+#   scripts/bench.sh            BUILD_DIR=... RUNS=5 PEER_TIMEOUT=40 SCALE=1 to change the defaults
+#                               (SCALE=0 leaves out the 1 GB file)
 #   STARTUP_ONLY=1 scripts/bench.sh   only the start-up row, RUNS=20 rounds by default; prints its
 #                               medians and leaves docs/PERFORMANCE.md alone (about a minute)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 startupOnly=${STARTUP_ONLY:-0}
-if [ "$startupOnly" = 1 ]; then runs=${RUNS:-20}; else runs=${RUNS:-3}; fi
+if [ "$startupOnly" = 1 ]; then runs=${RUNS:-20}; else runs=${RUNS:-5}; fi
 peerTimeout=${PEER_TIMEOUT:-40}
 scale=${SCALE:-1}
 
