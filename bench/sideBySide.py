@@ -299,10 +299,23 @@ class Bench:
         self.fresh()
         log = PaintLog(os.path.join(self.work, "paints"))
         stamps = os.path.join(self.work, "stamps")
+        if os.path.exists(stamps):
+            os.remove(stamps)  # the round before's
         proc = self.strimble(["-exec", sys.executable, "-c", LATENCY_CHILD % self.args.latency_lines, stamps], log)
-        time.sleep(1.5 + 0.025 * self.args.latency_lines)
-        with open(stamps) as f:
-            written = [int(line) for line in f]
+        # The child writes its stamps' file when it closes it, after the last line: a loaded
+        # machine starts the program and the child later than a fixed pause would allow.
+        written = []
+        deadline = time.monotonic() + 1.5 + 0.025 * self.args.latency_lines + self.args.timeout
+        while len(written) < self.args.latency_lines and time.monotonic() < deadline:
+            time.sleep(0.1)
+            try:
+                with open(stamps) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                continue
+            if text.endswith("\n"):
+                written = [int(line) for line in text.splitlines()]
+        time.sleep(0.3)  # the last line's paint
         self.note_latency("pipe", log, written)
         stop(proc)
 
