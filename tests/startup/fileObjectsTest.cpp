@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -180,11 +181,12 @@ TEST_F(FileObjectsTest, UnreadableFileIsReported)
 TEST_F(FileObjectsTest, TailOfAFifoShowsEachWritersLines)
 {
     const std::string fifo = makeFifo();
+    const std::set<pid_t> earlier = currentThreads();
     run({"-tail", fifo});
     EXPECT_EQ(viewText(), "");
     // What a FIFO holds when the listener starts counts as old, like a file's: the first writer
     // comes once the listener has skipped it and pauses in its polling.
-    ASSERT_TRUE(pumpUntil(someThreadPauses, 10000)) << "the listener never polled";
+    ASSERT_TRUE(pumpUntil([&] { return newThreadPauses(earlier); }, 10000)) << "the listener never polled";
     for (const std::string line : {"first writer\n", "second writer\n"}) {
         std::ofstream(fifo) << line; // opening waits for the listener's open end: it has one
         EXPECT_TRUE(pumpUntil([&] { return viewEndsWith(line); }, 10000)) << viewText();
