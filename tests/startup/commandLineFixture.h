@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "startup/commandLine.h"
+#include "tests/support/labelledRow.h"
 #include "tests/view/mainWindowFixture.h"
 
 class CommandLineTest : public MainWindowTest {
@@ -82,4 +83,10 @@ protected:
     std::vector<std::string> files;
     std::vector<std::string> args;
     std::vector<char *> argv;
+};
+
+// A table of cases, one test for each row on a window of its own: a row can be run alone, and
+// one that fails stops only itself.
+template <std::derived_from<LabelledRow> Row, typename Fixture = CommandLineTest>
+class RowsTest : public Fixture, public testing::WithParamInterface<Row> {
 };
