@@ -72,7 +72,6 @@ const OptionForms &optionOf(PCSZ arg)
 
 void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
 {
-    threadList = new LONG[threadListSize];
     bool commandsFound = false;
     // A file or the child names itself in the title; followed files and standard input are
     // named there when nothing else is.

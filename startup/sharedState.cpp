@@ -24,9 +24,7 @@ winInfo wi = {
 };
 
 HAB hab = NULLHANDLE;
-PSZ pszErrMsg = nullptr;
 PFNWP mleWindowProc = nullptr;
-LONG *threadList = nullptr;
 ULONG threadListSize = 8;
 ULONG threadListTop = 0;
 std::atomic<PID> childId{0};

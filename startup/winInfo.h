@@ -29,9 +29,7 @@ struct winInfo {
 extern winInfo wi;
 
 extern HAB hab;
-extern PSZ pszErrMsg;
 extern PFNWP mleWindowProc;
-extern LONG *threadList;
 extern ULONG threadListSize;
 extern ULONG threadListTop;
 extern std::atomic<PID> childId; // runners of overlapping restarts write it

@@ -30,8 +30,6 @@ protected:
         files.clear();
         rmdir(dir.c_str());
         // A run parses one command line and keeps these to its end; a test parses several.
-        delete[] threadList;
-        threadList = nullptr;
         delete[] childArgs;
         childArgs = nullptr;
         MainWindowTest::TearDown();
