@@ -49,7 +49,12 @@ public Q_SLOTS:
         frame->activateWindow();
     }
 
-    void notificationClosed(uint id, uint) { shown.erase(id); }
+    void notificationClosed(uint id, uint)
+    {
+        shown.erase(id);
+        if (id == lastId)
+            lastId = 0;
+    }
 };
 
 NotificationClicks *clicks = nullptr;
