@@ -17,8 +17,9 @@
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
+// Constants without destructors: a call under way on its thread may outlast the program's statics.
+constexpr QLatin1String service("org.freedesktop.Notifications");
+constexpr QLatin1String objectPath("/org/freedesktop/Notifications");
 constexpr int answerMs = 5000;
 
 // Lives on the main thread, where the bus hands it the service's signals in the order they came,
