@@ -35,4 +35,5 @@ PSZ *watchPaths = nullptr;
 ULONG watchCount = 0;
 ULONG childGraceMs = 0;
 BOOL childRespawn = FALSE;
+BOOL childNotify = TRUE;
 PSZ infoText = usageText;
