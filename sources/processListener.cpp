@@ -58,6 +58,7 @@ void processListener(void *param)
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
             if (batch.length > 0) {
+                noteLastLine(params->last, batch.text, batch.length);
                 handOverPartialLine(hwndEdit, &colours, batch, "\n");
                 batch.cut = true;
             }
@@ -80,6 +81,7 @@ void processListener(void *param)
             continue;
         }
         cutLines(batch, chunk, readBytes);
+        noteLastLine(params->last, batch.text, batch.whole);
         handOverWholeLines(hwndEdit, &colours, batch);
     }
 }

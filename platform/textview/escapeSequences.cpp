@@ -47,7 +47,7 @@ Sequence scanSequence(std::string_view bytes, std::size_t at)
                            parameters.find_first_of("<=>?") == std::string_view::npos;
         return {i + 1, true, parameters, isSgr};
     }
-    if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
+    if (opensString(kind)) {
         // A string (title, hyperlink, device control) up to BEL or ESC backslash.
         for (; i < n; ++i) {
             if (bytes[i] == bell)
