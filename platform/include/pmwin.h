@@ -238,6 +238,10 @@ constexpr ULONG MLM_QUERYTEXT = 0x01BE; // mp1: IPT start, mp2: LONG count, resu
 // This layer's own: the character cells of the font as drawn that fit the text area whole,
 // result MRFROM2SHORT(columns, rows). Text is shown without a margin.
 constexpr ULONG MLM_QUERYCELLS = 0x01BF;
+// This layer's own: Ctrl+Shift+F's live filter (opens its field, or removes it) and Save As of
+// the text shown (asks for a file).
+constexpr ULONG MLM_TOGGLEFILTER = 0x01C8;
+constexpr ULONG MLM_SAVEAS = 0x01C9;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;
