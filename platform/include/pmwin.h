@@ -242,6 +242,10 @@ constexpr ULONG MLM_QUERYCELLS = 0x01BF;
 // the text shown (asks for a file).
 constexpr ULONG MLM_TOGGLEFILTER = 0x01C8;
 constexpr ULONG MLM_SAVEAS = 0x01C9;
+// This layer's own: a highlight rule "pattern=colour" (mp1: PCSZ); the result is 0, or 1 for a
+// rule without "=colour", 2 for a colour it does not know, 3 for a pattern that is no regular
+// expression.
+constexpr ULONG MLM_ADDHIGHLIGHT = 0x01CA;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;

@@ -756,6 +756,7 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     control.setForeground(pal.color(QPalette::Link));
     for (const auto &[start, length] : laid.controlRanges())
         formats.append({start, length, control});
+    appendHighlights(formats, laid, lineStart, lineEnd);
     const Offset selLow = std::min(anchor_, cursor_);
     const Offset selHigh = std::max(anchor_, cursor_);
     const auto [selStart, selEnd] = laid.positionsOf(selLow, selHigh);

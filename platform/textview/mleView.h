@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "highlightRules.h"
 #include "lineFilter.h"
 #include "lineLayout.h"
 #include "lineWalk.h"
@@ -77,6 +78,8 @@ public:
     std::size_t filterBytes() const { return shown_.bytes(); }
     // The text of the range as copied: of the shown lines only while a filter is set.
     QString shownText(Offset start, Offset count) const;
+    // -highlight's rules (mleHighlights.cpp), drawn on the painted lines.
+    RuleError addHighlightRule(std::string_view rule);
     // Asks for a file and writes the shown text into it (mleSaveAs.cpp).
     void saveAs();
     bool writeShownText(const QString &path, QString &error) const;
@@ -129,6 +132,8 @@ private:
     // Changes what is shown and keeps the cursor's line where it was on the screen (or following).
     void refilter(const QString &text, bool regularExpression);
     void placeFilterBar();
+    void appendHighlights(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
+                          Offset lineEnd) const;
     void showFilterCount();
 
     void fontChanged();
@@ -190,6 +195,7 @@ private:
         Offset cursor = -1;
         Offset end = -1; // and where that text ends
     } behind_;
+    HighlightRules highlights_;
     LineFilter filter_;
     ShownLines shown_; // kept while filter_ filters
     FilterBar *filterBar_ = nullptr;

@@ -135,6 +135,10 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case MLM_TOGGLEFILTER:
         view->toggleFilter();
         return MRFROMLONG(TRUE);
+    case MLM_ADDHIGHLIGHT: {
+        const char *rule = static_cast<const char *>(PVOIDFROMMP(mp1));
+        return MRFROMLONG(rule ? static_cast<long>(view->addHighlightRule(rule)) : 1);
+    }
     case MLM_SAVEAS:
         view->saveAs();
         return MRFROMLONG(TRUE);
