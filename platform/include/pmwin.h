@@ -246,6 +246,9 @@ constexpr ULONG MLM_SAVEAS = 0x01C9;
 // rule without "=colour", 2 for a colour it does not know, 3 for a pattern that is no regular
 // expression.
 constexpr ULONG MLM_ADDHIGHLIGHT = 0x01CA;
+// This layer's own: mark every match of a search text on the screen (mp1: PCSZ, null or empty
+// for none; mp2: MLFSEARCH_CASESENSITIVE or 0).
+constexpr ULONG MLM_MARKMATCHES = 0x01CB;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The highlight rules on a painted line: matched over the bytes of the stretch being painted and
 // up to 64 KiB either side of it, so that a match reaching over the edge of a long line's stretch
-// keeps its colour on both sides.
+// keeps its colour on both sides. And the marks of the search's matches.
 #include <QTextCharFormat>
 #include <algorithm>
 
@@ -26,9 +26,30 @@ RuleError MleView::addHighlightRule(std::string_view rule)
     return error;
 }
 
+void MleView::markMatches(std::string pattern, bool caseSensitive)
+{
+    marked_ = std::move(pattern);
+    markedCase_ = caseSensitive;
+    viewport()->update();
+}
+
 void MleView::appendHighlights(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
                                Offset lineEnd) const
 {
+    if (!marked_.empty()) {
+        QTextCharFormat mark;
+        QColor background = palette().color(QPalette::Highlight);
+        background.setAlpha(70);
+        mark.setBackground(background);
+        const auto length = static_cast<Offset>(marked_.size());
+        const Offset stop = std::min(lineEnd, laid.end() + length);
+        for (Offset at = model_.find(marked_, std::max(lineStart, laid.start() - length + 1), stop, markedCase_);
+             at >= 0; at = model_.find(marked_, at + length, stop, markedCase_)) {
+            const auto [start, end] = laid.positionsOf(at, at + length);
+            if (start < end)
+                formats.append({start, end - start, mark});
+        }
+    }
     if (highlights_.empty())
         return;
     const Offset from = std::max(lineStart, laid.start() - highlightMargin);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -80,6 +81,9 @@ public:
     QString shownText(Offset start, Offset count) const;
     // -highlight's rules (mleHighlights.cpp), drawn on the painted lines.
     RuleError addHighlightRule(std::string_view rule);
+    // Every match of the search text on the screen gets a background while the search dialog is
+    // open; an empty text takes the marks away.
+    void markMatches(std::string pattern, bool caseSensitive);
     // Asks for a file and writes the shown text into it (mleSaveAs.cpp).
     void saveAs();
     bool writeShownText(const QString &path, QString &error) const;
@@ -196,6 +200,8 @@ private:
         Offset end = -1; // and where that text ends
     } behind_;
     HighlightRules highlights_;
+    std::string marked_; // the search text whose matches are marked
+    bool markedCase_ = false;
     LineFilter filter_;
     ShownLines shown_; // kept while filter_ filters
     FilterBar *filterBar_ = nullptr;

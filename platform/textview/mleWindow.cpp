@@ -139,6 +139,11 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const char *rule = static_cast<const char *>(PVOIDFROMMP(mp1));
         return MRFROMLONG(rule ? static_cast<long>(view->addHighlightRule(rule)) : 1);
     }
+    case MLM_MARKMATCHES: {
+        const char *pattern = static_cast<const char *>(PVOIDFROMMP(mp1));
+        view->markMatches(pattern ? pattern : "", (ULONGFROMMP(mp2) & MLFSEARCH_CASESENSITIVE) != 0);
+        return MRFROMLONG(TRUE);
+    }
     case MLM_SAVEAS:
         view->saveAs();
         return MRFROMLONG(TRUE);

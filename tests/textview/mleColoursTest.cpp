@@ -137,6 +137,30 @@ TEST_F(MleColoursTest, HighlightReachesOverTheEdgeOfALongLinesStretch)
     EXPECT_GT(redShare(image, 0, view->lineSpacing()), 0.05);
 }
 
+// The search's marks: a background behind every match on the screen, case folded unless asked,
+// and gone again with an empty text.
+TEST_F(MleColoursTest, SearchMarksEveryMatchOnTheScreen)
+{
+    insert("one two\nnone here\nTWO and two\n");
+    send(MLM_SETSEL, 0, 0);
+    QApplication::processEvents();
+    const QImage plain = view->viewport()->grab().toImage();
+    const int line = view->lineSpacing();
+    auto changedRows = [&](const QImage &image) {
+        std::vector<int> rows;
+        for (int row = 0; row < 3; ++row)
+            rows.push_back(image.copy(0, row * line, image.width(), line) !=
+                           plain.copy(0, row * line, plain.width(), line));
+        return rows;
+    };
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPFROMP("two"), MPVOID());
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{1, 0, 1}));
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPFROMP("TWO"), MPFROMLONG(MLFSEARCH_CASESENSITIVE));
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{0, 0, 1}));
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPVOID(), MPVOID());
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{0, 0, 0}));
+}
+
 // The pixels that differ clearly from the background.
 int ink(const QImage &image, const QColor &background)
 {
