@@ -101,8 +101,13 @@ void MleView::placeFilterBar()
 {
     const bool shown = filterBar_ && filterBar_->isVisible();
     const int height = shown ? filterBar_->sizeHint().height() : 0;
-    if (viewportMargins().bottom() != height)
+    if (viewportMargins().bottom() != height) {
         setViewportMargins(0, 0, 0, height);
+        // The text area changed without the control's size: its owner counts the rows anew (a
+        // -pty child's terminal among them).
+        if (hwnd_ && painted_)
+            reportSize(size());
+    }
     if (shown) {
         const QRect area = viewport()->geometry();
         filterBar_->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
