@@ -2,7 +2,8 @@
 // Figures for the text control's model and its insert path: appending a million short lines the
 // way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
 // line, searching 100 MB for a match at its very end, and (asked for) the paint of a screen of
-// texts of 10M lines and of 1 GB.
+// texts of 10M lines and of 1 GB; the live filter over a million lines of a log and the ingest
+// with a filter set.
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
@@ -14,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "mleView.h"
 #include "mleWindow.h"
 #include "pmwin.h"
 #include "textModel.h"
@@ -86,6 +88,61 @@ void appendThroughControl(HWND mle)
     windowing::widgetOf(mle)->repaint();
     row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
+}
+
+// A log line as a service writes it, one in ten of them an error, one in four debug output.
+std::string logLine(int i)
+{
+    const char *level = i % 10 == 0 ? "ERROR" : (i % 4 == 0 ? "DEBUG" : "INFO");
+    return "2026-12-17 12:00:" + std::to_string(i % 60) + " " + level + " worker " + std::to_string(i % 97) +
+           " handled request " + std::to_string(i) + "\n";
+}
+
+double ingestLog(HWND mle)
+{
+    const auto start = Clock::now();
+    for (int done = 0; done < appendedLines; done += batch) {
+        WinSendMsg(mle, MLM_DISABLEREFRESH, nullptr, nullptr);
+        for (int i = done; i < done + batch; ++i)
+            WinSendMsg(mle, MLM_INSERT, MPFROMP(logLine(i).c_str()), nullptr);
+        WinSendMsg(mle, MLM_ENABLEREFRESH, nullptr, nullptr);
+    }
+    QApplication::processEvents();
+    return secondsSince(start);
+}
+
+void filterTable(HWND mle)
+{
+    auto *view = windowing::widgetOf<textview::MleView>(mle);
+    auto clear = [&] { WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(view->model().length())); };
+    clear();
+    view->setFilter({}, false);
+    const double plain = ingestLog(mle);
+    row("ingest 1,000,000 log lines (control, no filter)", plain, "s", "");
+    const struct {
+        const char *what;
+        const char *text;
+        bool regular;
+    } filters[] = {
+        {"filter 1M lines: error (1 in 10 shown)", "error", false},
+        {"filter 1M lines: !debug (3 in 4 shown)", "!debug", false},
+        {"filter 1M lines: request 4 (most shown)", "request 4", false},
+        {"filter 1M lines: regular expression worker \\d+ .*7$", "worker \\d+ .*7$", true},
+    };
+    for (const auto &f : filters) {
+        const auto start = Clock::now();
+        view->setFilter(f.text, f.regular);
+        row(f.what, secondsSince(start) * 1e3, "ms", f.regular ? "" : "< 100 ms");
+    }
+    row("  memory of the index / memory of the text",
+        static_cast<double>(view->filterBytes()) / static_cast<double>(view->model().length()), "", "< 0.1");
+    clear();
+    view->setFilter("error", false);
+    const double filtered = ingestLog(mle);
+    row("ingest 1,000,000 log lines with the filter error set", filtered, "s", "");
+    row("  ratio to the ingest without a filter", filtered / plain, "", "< 1.5");
+    view->setFilter({}, false);
+    clear();
 }
 
 int toldEvents = 0;
@@ -375,6 +432,8 @@ int main(int argc, char **argv)
         memoryTable();
     if (wanted("search"))
         searchTable();
+    if (wanted("filter"))
+        filterTable(mle);
     if (wanted("scale"))
         scaleTable(mle, host);
     return 0;

@@ -15,8 +15,8 @@ constexpr USHORT ctrlShift = AF_CHAR | AF_CONTROL | AF_SHIFT;
 
 const ACCEL entries[] = {
     {ctrl, 'r', IDM_RESTARTCHILD}, {ctrlShift, 'r', IDM_RESTARTCHILD}, {ctrl, 'c', IDM_CLEAR},
-    {ctrl, 'f', IDM_SEARCH},       {ctrlShift, 'f', IDM_SEARCH},       {ctrl, 's', IDM_SEARCH},
-    {ctrlShift, 's', IDM_SEARCH},  {AF_VIRTUALKEY, VK_F3, IDM_EXIT},   {AF_VIRTUALKEY | AF_ALT, VK_F4, IDM_EXIT},
+    {ctrl, 'f', IDM_SEARCH},       {ctrlShift, 'f', IDM_FILTER},       {ctrl, 's', IDM_SEARCH},
+    {ctrlShift, 's', IDM_SAVEAS},  {AF_VIRTUALKEY, VK_F3, IDM_EXIT},   {AF_VIRTUALKEY | AF_ALT, VK_F4, IDM_EXIT},
 };
 
 } // namespace

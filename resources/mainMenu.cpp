@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The frame's menu bar: one "Options" submenu. The byte 0x08 separates a label from the
-// shortcut text shown beside it.
+// The frame's menu bar: the "Options" submenu, then "Text" with the filter and Save As. The byte 0x08 separates a label
+// from the shortcut text shown beside it.
 #include <iterator>
 
 #include "pmwin.h"
@@ -30,8 +30,20 @@ const MENUITEM_TEMPLATE optionsItems[] = {
      nullptr, 0},
 };
 
+const MENUITEM_TEMPLATE textItems[] = {
+    {IDM_FILTER, MIS_TEXT, 0,
+     "~Filter\x08"
+     "Ctrl+Shift+F",
+     nullptr, 0},
+    {IDM_SAVEAS, MIS_TEXT, 0,
+     "Save ~As...\x08"
+     "Ctrl+Shift+S",
+     nullptr, 0},
+};
+
 const MENUITEM_TEMPLATE menuBarItems[] = {
     {IDM_OPTIONS, MIS_TEXT | MIS_SUBMENU, 0, "~Options", optionsItems, std::size(optionsItems)},
+    {IDM_TEXT, MIS_TEXT | MIS_SUBMENU, 0, "~Text", textItems, std::size(textItems)},
 };
 
 } // namespace

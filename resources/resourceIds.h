@@ -13,6 +13,9 @@ constexpr USHORT IDM_INFO = 22;
 constexpr USHORT IDM_CLEARONRESTART = 23;
 constexpr USHORT IDM_CLEAR = 24;
 constexpr USHORT IDM_SEARCH = 25;
+constexpr USHORT IDM_TEXT = 26;
+constexpr USHORT IDM_FILTER = 27;
+constexpr USHORT IDM_SAVEAS = 28;
 
 constexpr ULONG IDD_SEARCH = 100;
 constexpr USHORT IDC_SEARCHLABEL = 101;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Takes the README's pictures of the real window in an X server of its own:
-# docs/screenshot.png (a child's output) and docs/options-menu.png (the Options menu open).
+# docs/screenshot.png (a child's output), docs/options-menu.png (the Options menu open) and
+# docs/filter.png (a build log filtered to its errors, with a highlight rule).
 # Needs a build (scripts/build.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,4 +38,19 @@ open_menu || fail "Alt+O opened no Options menu"
 sleep 0.3
 frame_shot "$root/docs/options-menu.png"
 key Escape
-echo "wrote docs/screenshot.png and docs/options-menu.png"
+key F3
+wait_exit "$SPID" 10
+
+# shellcheck disable=SC2016
+start_strimble -geometry 760x420+40-40 -highlight 'error=red' -highlight 'warning=yellow' -exec sh -c \
+  'for i in $(seq 1 40); do echo "[$i/40] Building CXX object src/part$i.cpp.o";
+     [ $((i % 7)) = 3 ] && echo "src/part$i.cpp:$((i * 3)):7: error: expected ; before }";
+     [ $((i % 9)) = 4 ] && echo "src/part$i.cpp:$i:1: warning: unused variable x"; done; sleep 2'
+wait_text "[40/40]"
+key ctrl+End # reading the text selected all of it
+key ctrl+shift+f
+type_text "error|warning"
+key alt+r
+sleep 0.5
+frame_shot "$root/docs/filter.png"
+echo "wrote docs/screenshot.png, docs/options-menu.png and docs/filter.png"

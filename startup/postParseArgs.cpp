@@ -24,6 +24,7 @@ enum class Option {
     grace,
     respawn,
     noNotify,
+    highlight,
     exec,
     help,
     file
@@ -50,6 +51,7 @@ const OptionForms options[] = {
     {Option::grace, true, {"-grace"}},
     {Option::respawn, false, {"-respawn"}},
     {Option::noNotify, false, {"-nonotify"}},
+    {Option::highlight, true, {"-highlight"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -132,6 +134,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
         case Option::noNotify:
             // Like -pty, it only shapes the child's runs: without -exec it does nothing.
             childNotify = FALSE;
+            break;
+        case Option::highlight:
+            addHighlight(arg, pwi);
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

@@ -25,6 +25,8 @@ bool startTail(PSZ name, winInfo *pwi);
 void addWatchPath(PSZ path, LONG argc);
 // -grace <seconds>; a value that is no number of seconds up to a day is reported and ignored.
 void setGrace(PCSZ seconds, winInfo *pwi);
+// -highlight "<pattern>=<colour>"; a rule the view refuses is reported in it.
+void addHighlight(PCSZ rule, winInfo *pwi);
 // The options that shape the child's runs do nothing without -exec: each given says so.
 void reportChildOptionsWithoutChild(winInfo *pwi);
 // words: the program name and every argument after it.

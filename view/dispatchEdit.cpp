@@ -166,6 +166,12 @@ void commandSearch(HWND hwnd)
     WinSendDlgItemMsg(wi.hwndFind, IDC_SEARCHTEXT, EM_SETSEL, MPFROM2SHORT(0, 32767), MPVOID());
 }
 
+// The filter and Save As live in the text control: the field is part of it, and what is
+// written is what it shows.
+void commandFilter(HWND hwnd) { WinSendMsg(hwnd, MLM_TOGGLEFILTER, MPVOID(), MPVOID()); }
+
+void commandSaveAs(HWND hwnd) { WinSendMsg(hwnd, MLM_SAVEAS, MPVOID(), MPVOID()); }
+
 void commandClearOnRestart(HWND)
 {
     ULONG checkState = clearOnRestartMark();
@@ -179,8 +185,9 @@ struct Command {
 };
 
 const Command commands[] = {
-    {IDM_EXIT, commandExit},   {IDM_INFO, commandInfo},     {IDM_RESTARTCHILD, commandRestartChild},
-    {IDM_CLEAR, commandClear}, {IDM_SEARCH, commandSearch}, {IDM_CLEARONRESTART, commandClearOnRestart},
+    {IDM_EXIT, commandExit},     {IDM_INFO, commandInfo},     {IDM_RESTARTCHILD, commandRestartChild},
+    {IDM_CLEAR, commandClear},   {IDM_SEARCH, commandSearch}, {IDM_CLEARONRESTART, commandClearOnRestart},
+    {IDM_FILTER, commandFilter}, {IDM_SAVEAS, commandSaveAs},
 };
 
 } // namespace

@@ -33,8 +33,13 @@ void searchView(HWND hwnd)
         search.cchReplace = 0;
         search.iptStart = -1;
         search.iptStop = -1;
+        // Every match on the screen is marked while the dialog is open.
+        WinSendMsg(wi.hwndEdit, MLM_MARKMATCHES, MPFROMP(search.pchFind), MPFROMLONG(flags & MLFSEARCH_CASESENSITIVE));
         if (!WinSendMsg(wi.hwndEdit, MLM_SEARCH, MPFROMLONG(flags), MPFROMP(&search))) {
             search.iptStart = 0;
+            // Every match on the screen is marked while the dialog is open.
+            WinSendMsg(wi.hwndEdit, MLM_MARKMATCHES, MPFROMP(search.pchFind),
+                       MPFROMLONG(flags & MLFSEARCH_CASESENSITIVE));
             if (!WinSendMsg(wi.hwndEdit, MLM_SEARCH, MPFROMLONG(flags), MPFROMP(&search))) {
                 WinAlarm(HWND_DESKTOP, WA_NOTE);
                 WinSetFocus(HWND_DESKTOP, hwndText);
@@ -59,6 +64,7 @@ void saveSearchAndHide(HWND hwnd)
     const HWND hwndCheck = WinWindowFromID(hwnd, IDC_CASESENSITIVE);
     wi.findCaseMode = ULONGFROMMR(WinSendMsg(hwndCheck, BM_QUERYCHECK, MPVOID(), MPVOID()));
     WinShowWindow(hwnd, FALSE);
+    WinSendMsg(wi.hwndEdit, MLM_MARKMATCHES, MPVOID(), MPVOID());
     WinSetFocus(HWND_DESKTOP, wi.hwndEdit);
 }
 

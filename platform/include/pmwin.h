@@ -244,6 +244,17 @@ constexpr ULONG MLM_QUERYTEXT = 0x01BE; // mp1: IPT start, mp2: LONG count, resu
 // This layer's own: the character cells of the font as drawn that fit the text area whole,
 // result MRFROM2SHORT(columns, rows). Text is shown without a margin.
 constexpr ULONG MLM_QUERYCELLS = 0x01BF;
+// This layer's own: Ctrl+Shift+F's live filter (opens its field, or removes it) and Save As of
+// the text shown (asks for a file).
+constexpr ULONG MLM_TOGGLEFILTER = 0x01C8;
+constexpr ULONG MLM_SAVEAS = 0x01C9;
+// This layer's own: a highlight rule "pattern=colour" (mp1: PCSZ); the result is 0, or 1 for a
+// rule without "=colour", 2 for a colour it does not know, 3 for a pattern that is no regular
+// expression.
+constexpr ULONG MLM_ADDHIGHLIGHT = 0x01CA;
+// This layer's own: mark every match of a search text on the screen (mp1: PCSZ, null or empty
+// for none; mp2: MLFSEARCH_CASESENSITIVE or 0).
+constexpr ULONG MLM_MARKMATCHES = 0x01CB;
 
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;

@@ -55,7 +55,7 @@ protected:
     {
         if (!view_ || !hasFormat(mimeType))
             return {};
-        return toDisplayString(view_->model(), start_, count_);
+        return view_->shownText(start_, count_);
     }
 
 private:
@@ -129,8 +129,11 @@ MleView::Offset MleView::insertText(std::string_view raw)
     // is, so that text put in above the reader's place never drags the view away from the top.
     const bool follow = !selecting && !scrolledAway_ && isVisible() && at == model_.length();
     const Offset first = at < model_.length() ? firstChar() : -1;
+    const Line touched = filtering() ? model_.lineFromOffset(at) : 0;
 
     model_.insert(at, bytes);
+    if (filtering())
+        filterChanged(touched, 1, model_.lineFromOffset(at + count) - touched + 1);
     styles_.inserted(at, count, styles);
     forgetMarks(at);
     noteWidestCandidate(at, count);
@@ -144,7 +147,7 @@ MleView::Offset MleView::insertText(std::string_view raw)
     }
     // Text put above the first visible line must not move what is shown.
     if (at < first)
-        firstLine_ = model_.lineFromOffset(first + count);
+        firstLine_ = rowOfOffset(first + count);
     if (follow) {
         firstLine_ = lastFirstLine();
         revealCursorX_ = true; // measured once a frame, not once an insert
@@ -158,16 +161,20 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
 {
     const Offset first = firstChar();
     const QString removedText = accessibleNews_.aboutToRemove(start, count);
+    const Line touched = filtering() ? model_.lineFromOffset(start) : 0;
+    const Line touchedLast = filtering() ? model_.lineFromOffset(start + std::max<Offset>(count, 0)) : 0;
     const Offset removed = model_.remove(start, count);
     if (removed == 0)
         return 0;
+    if (filtering())
+        filterChanged(touched, touchedLast - touched + 1, 1);
     behind_ = {};
     start = std::clamp<Offset>(start, 0, model_.length());
     styles_.removed(start, removed);
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
-    firstLine_ = model_.lineFromOffset(shift(first));
+    firstLine_ = rowOfOffset(shift(first));
     if (scrolledAway_)
         noteScrollPlace();
     forgetMarks(start);
@@ -203,7 +210,7 @@ void MleView::revealCursor()
 
 void MleView::setFirstChar(Offset offset)
 {
-    firstLine_ = model_.lineFromOffset(std::clamp<Offset>(offset, 0, model_.length()));
+    firstLine_ = rowOfOffset(std::clamp<Offset>(offset, 0, model_.length()));
     refresh();
 }
 
@@ -215,7 +222,7 @@ void MleView::enableRefresh()
 
 MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select)
 {
-    const Offset found = model_.find(pattern, start, stop, caseSensitive);
+    const Offset found = findShown(pattern, start, stop, caseSensitive);
     if (found >= 0 && select) {
         anchor_ = found;
         cursor_ = found + static_cast<Offset>(pattern.size());
@@ -230,9 +237,9 @@ MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset s
 
 void MleView::moveClearOfDialogs(Offset matchStart)
 {
-    const Line line = model_.lineFromOffset(cursor_);
-    if (model_.lineFromOffset(matchStart) != line)
+    if (model_.lineFromOffset(matchStart) != model_.lineFromOffset(cursor_))
         return; // a match over several lines cannot be placed in one band
+    const Line line = rowOfOffset(cursor_);
     const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
     const int left = static_cast<int>(xOf(matchStart)) - hOffset_;
     const int right = static_cast<int>(xOf(cursor_)) - hOffset_;
@@ -284,14 +291,13 @@ void MleView::selectAll()
 void MleView::copyToClipboard()
 {
     if (anchor_ != cursor_)
-        QGuiApplication::clipboard()->setText(
-            toDisplayString(model_, std::min(anchor_, cursor_), std::abs(cursor_ - anchor_)));
+        QGuiApplication::clipboard()->setText(shownText(std::min(anchor_, cursor_), std::abs(cursor_ - anchor_)));
 }
 
 QRectF MleView::caretRect(Offset offset)
 {
     offset = std::clamp<Offset>(offset, 0, model_.length());
-    const auto row = static_cast<qreal>(model_.lineFromOffset(offset) - firstLine_);
+    const auto row = static_cast<qreal>(rowOfOffset(offset) - firstLine_);
     const int spacing = measures().lineSpacing;
     return {xOf(offset) - hOffset_, static_cast<qreal>(row * spacing), 1, static_cast<qreal>(spacing)};
 }
@@ -398,6 +404,7 @@ void MleView::sync()
         revealX(static_cast<int>(xOf(cursor_)));
     }
     accessibleNews_.tell();
+    showFilterCount();
     syncScrollBars();
     viewport()->update();
 }
@@ -406,6 +413,8 @@ void MleView::sync()
 // line, which would waste the last row.
 MleView::Line MleView::newestLine() const
 {
+    if (filtering()) // the filter never shows the empty line behind a final line feed
+        return std::max<Line>(0, rows() - 1);
     const Line last = model_.lineCount() - 1;
     return last > 0 && model_.offsetOfLine(last) == model_.length() ? last - 1 : last;
 }
@@ -505,7 +514,7 @@ void MleView::scrollToX(int x)
 
 void MleView::ensureCursorVisible()
 {
-    const Line line = model_.lineFromOffset(cursor_);
+    const Line line = std::min(rowOfOffset(cursor_), std::max<Line>(0, rows() - 1));
     const int whole = wholeVisibleLines();
     if (line < firstLine_)
         firstLine_ = line;
@@ -607,17 +616,20 @@ MleView::Offset MleView::offsetAtX(Line line, qreal x)
 MleView::Offset MleView::offsetAt(QPoint pos)
 {
     const int spacing = measures().lineSpacing;
-    const Line line = std::clamp<Line>(firstLine_ + (pos.y() < 0 ? -1 - (-pos.y() - 1) / spacing : pos.y() / spacing),
-                                       0, model_.lineCount() - 1);
-    return offsetAtX(line, std::max(0, pos.x() + hOffset_));
+    if (rows() == 0)
+        return model_.length();
+    const Line row = std::clamp<Line>(firstLine_ + (pos.y() < 0 ? -1 - (-pos.y() - 1) / spacing : pos.y() / spacing), 0,
+                                      rows() - 1);
+    return offsetAtX(lineAt(row), std::max(0, pos.x() + hOffset_));
 }
 
 MleView::Offset MleView::previousChar(Offset offset)
 {
     const Line line = model_.lineFromOffset(offset);
     const Offset lineStart = model_.offsetOfLine(line);
-    if (offset <= lineStart)
-        return std::max<Offset>(0, offset - 1); // over the line feed
+    if (offset <= lineStart) // over the line feed, to the shown line before
+        return filtering() ? (rowOf(line) > 0 ? model_.lineEnd(lineAt(rowOf(line) - 1)) : offset)
+                           : std::max<Offset>(0, offset - 1);
     return laidOut(lineStart, model_.lineEnd(line), offset, unbounded).previousOffset(offset);
 }
 
@@ -625,8 +637,9 @@ MleView::Offset MleView::nextChar(Offset offset)
 {
     const Line line = model_.lineFromOffset(offset);
     const Offset lineEnd = model_.lineEnd(line);
-    if (offset >= lineEnd)
-        return std::min(model_.length(), offset + 1);
+    if (offset >= lineEnd) // over the line feed, to the shown line after
+        return filtering() ? (rowOf(line) + 1 < rows() ? model_.offsetOfLine(lineAt(rowOf(line) + 1)) : offset)
+                           : std::min(model_.length(), offset + 1);
     return laidOut(model_.offsetOfLine(line), lineEnd, offset, unbounded).nextOffset(offset);
 }
 
@@ -683,6 +696,7 @@ void MleView::reportSize(QSize old)
 
 void MleView::resizeEvent(QResizeEvent *)
 {
+    placeFilterBar();
     remeasure();
     refresh();
 }
@@ -707,10 +721,11 @@ void MleView::paintEvent(QPaintEvent *e)
 
     const FontMeasures &font = measures();
     const Line firstPainted = firstLine_ + area.top() / font.lineSpacing;
-    const Line lastPainted = std::min(model_.lineCount() - 1, firstLine_ + area.bottom() / font.lineSpacing);
+    const Line lastPainted = std::min(rows() - 1, firstLine_ + area.bottom() / font.lineSpacing);
     qreal widest = 0;
-    for (Line line = firstPainted; line <= lastPainted; ++line)
-        widest = std::max(widest, paintLine(painter, line, static_cast<int>(line - firstLine_) * font.lineSpacing));
+    for (Line row = firstPainted; row <= lastPainted; ++row)
+        widest = std::max(widest,
+                          paintLine(painter, lineAt(row), static_cast<int>(row - firstLine_) * font.lineSpacing));
     if (widest + font.averageCharWidth > paintedWidth_ + 1) {
         paintedWidth_ = static_cast<int>(widest) + font.averageCharWidth;
         if (paintedWidth_ > contentWidthShown_)
@@ -718,9 +733,9 @@ void MleView::paintEvent(QPaintEvent *e)
     }
     if (std::FILE *log = paintLog()) {
         // The text ends with a line feed more often than not: its empty last line says nothing.
-        Line last = std::min(model_.lineCount() - 1, firstLine_ + wholeVisibleLines() - 1);
-        if (last > firstLine_ && model_.lineEnd(last) == model_.offsetOfLine(last))
-            --last;
+        Line last = lineAt(std::min(rows() - 1, firstLine_ + wholeVisibleLines() - 1));
+        if (last > lineAt(firstLine_) && model_.lineEnd(last) == model_.offsetOfLine(last))
+            last = lineAt(rowOf(last) - 1);
         const Offset start = model_.offsetOfLine(last);
         logPaint(log, model_.text(start, std::min<Offset>(model_.lineEnd(last) - start, 200)));
     }
@@ -741,6 +756,7 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     control.setForeground(pal.color(QPalette::Link));
     for (const auto &[start, length] : laid.controlRanges())
         formats.append({start, length, control});
+    appendHighlights(formats, laid, lineStart, lineEnd);
     const Offset selLow = std::min(anchor_, cursor_);
     const Offset selHigh = std::max(anchor_, cursor_);
     const auto [selStart, selEnd] = laid.positionsOf(selLow, selHigh);
@@ -801,12 +817,14 @@ void MleView::keyPressEvent(QKeyEvent *e)
         return;
     const bool extend = e->modifiers() & Qt::ShiftModifier;
     const Line line = model_.lineFromOffset(cursor_);
+    const Line row = rowOf(line);
     const int page = wholeVisibleLines();
     auto vertical = [&](Line target) {
         if (goalX_ < 0)
             goalX_ = xOf(cursor_);
         const qreal goal = goalX_;
-        userMove(offsetAtX(std::clamp<Line>(target, 0, model_.lineCount() - 1), goal), extend);
+        if (rows() > 0)
+            userMove(offsetAtX(lineAt(std::clamp<Line>(target, 0, rows() - 1)), goal), extend);
         goalX_ = goal;
     };
     switch (e->key()) {
@@ -817,21 +835,21 @@ void MleView::keyPressEvent(QKeyEvent *e)
         userMove(nextChar(cursor_), extend);
         break;
     case Qt::Key_Up:
-        vertical(line - 1);
+        vertical(row - 1);
         break;
     case Qt::Key_Down:
-        vertical(line + 1);
+        vertical(row + 1);
         break;
     case Qt::Key_PageUp:
         scrollToLine(firstLine_ - page);
-        vertical(line - page);
+        vertical(row - page);
         break;
     case Qt::Key_PageDown:
         scrollToLine(firstLine_ + page);
-        vertical(line + page);
+        vertical(row + page);
         break;
     case Qt::Key_Home:
-        userMove(control ? 0 : model_.offsetOfLine(line), extend);
+        userMove(control ? model_.offsetOfLine(lineAt(0)) : model_.offsetOfLine(line), extend);
         break;
     case Qt::Key_End:
         userMove(control ? model_.length() : model_.lineEnd(line), extend);

@@ -8,20 +8,26 @@
 #include <QElapsedTimer>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "highlightRules.h"
+#include "lineFilter.h"
 #include "lineLayout.h"
 #include "lineWalk.h"
 #include "mleAccessible.h"
 #include "os2def.h"
+#include "shownLines.h"
 #include "styleSpans.h"
 #include "textModel.h"
 
 class QPainter;
 
 namespace textview {
+
+class FilterBar;
 
 class MleView : public QAbstractScrollArea {
     Q_OBJECT
@@ -46,7 +52,7 @@ public:
     void revealCursor();
     Offset anchor() const { return anchor_; }
     Offset cursor() const { return cursor_; }
-    Offset firstChar() const { return model_.offsetOfLine(firstLine_); }
+    Offset firstChar() const { return model_.offsetOfLine(lineAt(firstLine_)); }
     void setFirstChar(Offset offset);
     void disableRefresh() { ++refreshOff_; }
     void enableRefresh();
@@ -61,6 +67,26 @@ public:
 
     void selectAll();
     void copyToClipboard();
+
+    // The live filter (mleFilter.cpp). The key opens the field, or takes the filter away again.
+    void toggleFilter();
+    // Shows only the lines the text picks (see LineFilter); an empty text shows every line.
+    void setFilter(const QString &text, bool regularExpression);
+    void removeFilter();
+    bool filtering() const { return filter_.filters(); }
+    Line shownLineCount() const;
+    Line textLineCount() const;
+    std::size_t filterBytes() const { return shown_.bytes(); }
+    // The text of the range as copied: of the shown lines only while a filter is set.
+    QString shownText(Offset start, Offset count) const;
+    // -highlight's rules (mleHighlights.cpp), drawn on the painted lines.
+    RuleError addHighlightRule(std::string_view rule);
+    // Every match of the search text on the screen gets a background while the search dialog is
+    // open; an empty text takes the marks away.
+    void markMatches(std::string pattern, bool caseSensitive);
+    // Asks for a file and writes the shown text into it (mleSaveAs.cpp).
+    void saveAs();
+    bool writeShownText(const QString &path, QString &error) const;
 
     // The caret's rectangle before offset, and the caret place under a point, in the viewport's
     // coordinates.
@@ -96,6 +122,23 @@ private:
         int ascent;
         int averageCharWidth; // of the characters as drawn, rounded: a column of a monospaced font
     };
+
+    // Rows are the lines shown: every line, or while a filter is set the lines it shows.
+    Line rows() const;
+    Line rowOf(Line line) const;
+    Line lineAt(Line row) const;
+    Line rowOfOffset(Offset offset) const { return rowOf(model_.lineFromOffset(offset)); }
+    // The lines from first on changed: oldCount lines became newCount.
+    void filterChanged(Line first, Line oldCount, Line newCount);
+    void rebuildShownLines();
+    // The first match in [start, stop) on a shown line, or -1.
+    Offset findShown(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const;
+    // Changes what is shown and keeps the cursor's line where it was on the screen (or following).
+    void refilter(const QString &text, bool regularExpression);
+    void placeFilterBar();
+    void appendHighlights(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
+                          Offset lineEnd) const;
+    void showFilterCount();
 
     void fontChanged();
     // steps points larger (or smaller) for this run; 0: back to the size the font was given.
@@ -156,7 +199,13 @@ private:
         Offset cursor = -1;
         Offset end = -1; // and where that text ends
     } behind_;
-    Line firstLine_ = 0;
+    HighlightRules highlights_;
+    std::string marked_; // the search text whose matches are marked
+    bool markedCase_ = false;
+    LineFilter filter_;
+    ShownLines shown_; // kept while filter_ filters
+    FilterBar *filterBar_ = nullptr;
+    Line firstLine_ = 0; // the first row shown
     // The user scrolled the newest line out of sight (wheel, scroll bar, keys): inserts leave the
     // view where it is until the user comes back to the end.
     bool scrolledAway_ = false;

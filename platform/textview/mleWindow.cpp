@@ -132,6 +132,21 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return search(*view, ULONGFROMMP(mp1), static_cast<MLE_SEARCHDATA *>(PVOIDFROMMP(mp2)));
     case MLM_QUERYTEXT:
         return queryText(*view, LONGFROMMP(mp1), LONGFROMMP(mp2));
+    case MLM_TOGGLEFILTER:
+        view->toggleFilter();
+        return MRFROMLONG(TRUE);
+    case MLM_ADDHIGHLIGHT: {
+        const char *rule = static_cast<const char *>(PVOIDFROMMP(mp1));
+        return MRFROMLONG(rule ? static_cast<long>(view->addHighlightRule(rule)) : 1);
+    }
+    case MLM_MARKMATCHES: {
+        const char *pattern = static_cast<const char *>(PVOIDFROMMP(mp1));
+        view->markMatches(pattern ? pattern : "", (ULONGFROMMP(mp2) & MLFSEARCH_CASESENSITIVE) != 0);
+        return MRFROMLONG(TRUE);
+    }
+    case MLM_SAVEAS:
+        view->saveAs();
+        return MRFROMLONG(TRUE);
     case MLM_QUERYCELLS: {
         const QSize cells = view->wholeVisibleCells();
         return MRFROM2SHORT(static_cast<unsigned>(std::clamp(cells.width(), 0, 32767)),

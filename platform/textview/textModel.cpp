@@ -2,6 +2,7 @@
 #include "textModel.h"
 
 #include "byteScan.h"
+#include "caseFold.h"
 #include "utf8.h"
 
 #include <algorithm>
@@ -43,15 +44,6 @@ void collectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std:
     }
 }
 
-unsigned char foldByte(unsigned char previous, unsigned char byte)
-{
-    if (byte >= 'A' && byte <= 'Z')
-        return static_cast<unsigned char>(byte + 32);
-    if (previous == 0xC3 && byte >= 0x80 && byte <= 0x9E && byte != 0x97)
-        return static_cast<unsigned char>(byte + 0x20);
-    return byte;
-}
-
 // True when no byte of the pattern has another case: digits, punctuation, blanks. Such a pattern
 // matches the same places with and without regard to case, and the exact search, which turns to
 // memmem where the first byte is common (a number in a log of numbers), is the faster way there.
@@ -61,16 +53,6 @@ bool withoutCase(std::string_view pattern)
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x80 && !(byte >= 'A' && byte <= 'Z') && !(byte >= 'a' && byte <= 'z');
     });
-}
-
-// The raw byte besides `folded` itself that can fold to it, or -1.
-int otherCaseOf(unsigned char folded)
-{
-    if (folded >= 'a' && folded <= 'z')
-        return folded - 32;
-    if (folded >= 0xA0 && folded <= 0xBE && folded != 0xB7)
-        return folded - 0x20;
-    return -1;
 }
 
 } // namespace
@@ -444,6 +426,44 @@ std::string TextModel::text(Offset start, Offset count) const
     return out;
 }
 
+void TextModel::forEachLine(Line first, Line count, const std::function<void(std::string_view)> &visit) const
+{
+    count = std::min(count, lineCount() - first);
+    if (count <= 0)
+        return;
+    if (chunks_.empty()) {
+        visit({});
+        return;
+    }
+    const Offset at = offsetOfLine(first);
+    const Place place = at >= totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()} : placeForRead(at);
+    std::size_t local = place.local;
+    std::string joined;
+    for (std::size_t chunk = place.chunk;; ++chunk, local = 0) {
+        const Chunk &c = chunks_[chunk];
+        const std::string_view bytes(c.bytes);
+        for (auto lf = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), local); lf != c.lineFeeds.end(); ++lf) {
+            const std::string_view piece = bytes.substr(local, *lf - local);
+            if (joined.empty()) {
+                visit(piece);
+            } else {
+                joined.append(piece);
+                visit(joined);
+                joined.clear();
+            }
+            local = *lf + std::size_t{1};
+            if (--count == 0)
+                return;
+        }
+        if (chunk + 1 == chunks_.size()) { // the last line, without a line feed
+            joined.append(bytes.substr(local));
+            visit(joined);
+            return;
+        }
+        joined.append(bytes.substr(local));
+    }
+}
+
 void TextModel::ensureUnitIndex(std::size_t upTo) const
 {
     chunkUnitStart_.resize(chunks_.size());
@@ -604,10 +624,7 @@ TextModel::Offset TextModel::findExact(std::string_view pattern, Offset start, O
 TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, Offset stop) const
 {
     const std::size_t m = pattern.size();
-    std::string folded(m, '\0');
-    for (std::size_t k = 0; k < m; ++k)
-        folded[k] = static_cast<char>(
-            foldByte(k ? static_cast<unsigned char>(pattern[k - 1]) : 0, static_cast<unsigned char>(pattern[k])));
+    const std::string folded = foldText(pattern);
     const auto first = static_cast<unsigned char>(folded[0]);
     const int otherCase = otherCaseOf(first);
     const auto other = otherCase < 0 ? first : static_cast<unsigned char>(otherCase);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,10 @@ public:
     // letters and the Latin-1 letters of UTF-8 (C3 80..9E but not 97, against C3 A0..BE) match
     // either case.
     Offset find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const;
+
+    // Hands each of count lines from first on to visit, without its line feed, in order: one
+    // pass over the chunks, joining only a line that a chunk's end cuts.
+    void forEachLine(Line first, Line count, const std::function<void(std::string_view)> &visit) const;
 
     std::size_t chunkCount() const { return chunks_.size(); }
 

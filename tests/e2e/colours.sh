@@ -61,3 +61,21 @@ case_dark_draws_a_dark_background() {
   mean=$(image_mean "$img")
   awk -v m="$mean" 'BEGIN { exit !(m > 0.7) }' || fail "without -dark the window's mean brightness is $mean"
 }
+
+case_highlight_rule_draws_its_matches_red() {
+  start_strimble -nomenu -novscroll -nohscroll -font "16.DejaVu Sans Mono" -geometry 500x200+10+10 \
+    -highlight 'ERR[A-Z]+=red' -highlight 'x=pink' \
+    -exec printf 'plain line\nsee ERROR here\n\033[32mgreen, no err\033[0m\n'
+  wait_text "--ChildProcess returned 0"
+  text_has "--option -highlight: not a colour: x=pink--" || fail "the refused rule is not reported"
+  local img="$E2E_WORK/highlight.png" red
+  window_image "$WID" "$img"
+  red=$(reddish_box "$img")
+  note "red pixels in $red"
+  [[ "$red" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no red pixels ($red)"
+  local redW=${BASH_REMATCH[1]} redH=${BASH_REMATCH[2]} redLeft=${BASH_REMATCH[3]}
+  # "ERROR" alone: five characters from the fifth column on, one line high.
+  [ "$redH" -lt 30 ] || fail "red spans $redH pixels: more than a line"
+  [ "$redLeft" -gt 20 ] || fail "red starts at $redLeft: before the match"
+  [ "$redW" -lt 120 ] || fail "red is $redW pixels wide: more than the match"
+}

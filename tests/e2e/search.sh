@@ -54,11 +54,11 @@ case_search_finds_next_and_wraps() {
   key Return
   expect_match "TWO five"
   # The case-sensitive box is the next tab stop after the entry field.
-  open_dialog ctrl+shift+s
+  open_dialog ctrl+f
   key Tab space shift+Tab
   key Return
   expect_match "two seven"
-  open_dialog ctrl+shift+f
+  open_dialog ctrl+s
   key Return
   expect_match "two three"
 }

@@ -96,6 +96,71 @@ TEST_F(MleColoursTest, ColoursAreDrawnWhereTheyWereWritten)
     EXPECT_EQ(redShare(image, 3 * line, line), 0.0);
 }
 
+// A highlight rule draws over the colours the line brings; later rules over earlier ones; a rule
+// the control refuses changes nothing.
+TEST_F(MleColoursTest, HighlightRulesDrawOverTheLinesOwnColours)
+{
+    EXPECT_EQ(view->addHighlightRule("error=red"), textview::RuleError::none);
+    EXPECT_EQ(view->addHighlightRule("fine=red"), textview::RuleError::none);
+    EXPECT_EQ(view->addHighlightRule("fine=green"), textview::RuleError::none);
+    EXPECT_EQ(view->addHighlightRule("(=red"), textview::RuleError::badPattern);
+    EXPECT_EQ(view->addHighlightRule("x=pink"), textview::RuleError::badColour);
+    EXPECT_EQ(view->addHighlightRule("x=#12345g"), textview::RuleError::badColour);
+    EXPECT_EQ(view->addHighlightRule("no colour"), textview::RuleError::noColour);
+    EXPECT_EQ(view->addHighlightRule("warn=bright-red"), textview::RuleError::none);
+    insert("\x1b[32mgreen green error green\x1b[0m\n");
+    insert("\x1b[34mall fine here\x1b[0m\n");
+    insert("plain line\n");
+    insert("\x1b[44mwarn\x1b[0m\n");
+    QApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    const int line = view->lineSpacing();
+    EXPECT_GT(redShare(image, 0, line), 0.005) << "error over the line's green";
+    EXPECT_EQ(redShare(image, line, line), 0.0) << "the later rule wins";
+    EXPECT_EQ(redShare(image, 2 * line, line), 0.0);
+    EXPECT_GT(redShare(image, 3 * line, line), 0.005) << "bright red over a blue background";
+}
+
+// A very long line is laid out a stretch at a time: a match that begins before the stretch in
+// sight is still found and drawn.
+TEST_F(MleColoursTest, HighlightReachesOverTheEdgeOfALongLinesStretch)
+{
+    ASSERT_EQ(view->addHighlightRule("c{4000}=red"), textview::RuleError::none);
+    insert((std::string(1000, 'a') + std::string(4000, 'c') + std::string(3000, 'a') + "\n").c_str());
+    send(MLM_SETSEL, 4600, 4600);
+    view->revealCursor();
+    QApplication::processEvents();
+    const QImage image = view->viewport()->grab().toImage();
+    ASSERT_GT(view->caretRect(4600).x(), 0) << "the caret's place in sight";
+    ASSERT_LT(view->caretRect(4600).x(), view->viewport()->width());
+    ASSERT_GT(view->caretRect(4000).x(), -1.0e6);
+    EXPECT_GT(redShare(image, 0, view->lineSpacing()), 0.05);
+}
+
+// The search's marks: a background behind every match on the screen, case folded unless asked,
+// and gone again with an empty text.
+TEST_F(MleColoursTest, SearchMarksEveryMatchOnTheScreen)
+{
+    insert("one two\nnone here\nTWO and two\n");
+    send(MLM_SETSEL, 0, 0);
+    QApplication::processEvents();
+    const QImage plain = view->viewport()->grab().toImage();
+    const int line = view->lineSpacing();
+    auto changedRows = [&](const QImage &image) {
+        std::vector<int> rows;
+        for (int row = 0; row < 3; ++row)
+            rows.push_back(image.copy(0, row * line, image.width(), line) !=
+                           plain.copy(0, row * line, plain.width(), line));
+        return rows;
+    };
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPFROMP("two"), MPVOID());
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{1, 0, 1}));
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPFROMP("TWO"), MPFROMLONG(MLFSEARCH_CASESENSITIVE));
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{0, 0, 1}));
+    WinSendMsg(hwnd, MLM_MARKMATCHES, MPVOID(), MPVOID());
+    EXPECT_EQ(changedRows(view->viewport()->grab().toImage()), (std::vector<int>{0, 0, 0}));
+}
+
 // The pixels that differ clearly from the background.
 int ink(const QImage &image, const QColor &background)
 {

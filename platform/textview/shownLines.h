@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// Which lines of the text a filter shows: a bit a line, and the count of shown lines before
+// every block of 512 lines, so that a line's row and a row's line are each a search over the
+// counts and a few word counts. A million lines take 130 KB; appending a line touches only the
+// last word.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace textview {
+
+class ShownLines {
+public:
+    using Line = std::int64_t;
+
+    void clear();
+    void push(bool shown);
+    // The lines from first on: oldCount of them become those of fresh, the rest move along.
+    void replace(Line first, Line oldCount, const std::vector<bool> &fresh);
+
+    Line lines() const { return lines_; }
+    Line shownCount() const { return shown_; }
+    bool shown(Line line) const { return (words_[static_cast<std::size_t>(line / 64)] >> (line % 64)) & 1U; }
+    // Shown lines before line: the row of a shown line, or of the next shown one.
+    Line rowOf(Line line) const;
+    // The shown line at row, or lines() past the last.
+    Line lineAt(Line row) const;
+    std::size_t bytes() const { return words_.capacity() * sizeof(std::uint64_t) + counts_.capacity() * sizeof(Line); }
+
+private:
+    static constexpr Line blockLines = 512;
+    static constexpr Line blockWords = blockLines / 64;
+
+    void truncate(Line lines);
+    void ensureCounts() const;
+
+    std::vector<std::uint64_t> words_;
+    Line lines_ = 0;
+    Line shown_ = 0;
+    // Shown lines before each block; valid below countsValid_.
+    mutable std::vector<Line> counts_;
+    mutable std::size_t countsValid_ = 0;
+};
+
+} // namespace textview
