@@ -254,7 +254,7 @@ struct MLE_SEARCHDATA {
     PCHAR pchReplace;
     SHORT cchFind;
     SHORT cchReplace;
-    IPT iptStart; // -1: the cursor
+    IPT iptStart; // -1: the cursor; where the match starts, once found
     IPT iptStop;  // -1: the end of the text
     USHORT cchFound;
 };

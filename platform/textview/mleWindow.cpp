@@ -66,6 +66,7 @@ MRESULT search(MleView &view, ULONG flags, MLE_SEARCHDATA *data)
                                      (flags & MLFSEARCH_CASESENSITIVE) != 0, (flags & MLFSEARCH_SELECTMATCH) != 0);
     if (found < 0)
         return MRFROMLONG(FALSE);
+    data->iptStart = static_cast<IPT>(found);
     data->cchFound = static_cast<USHORT>(length);
     return MRFROMLONG(TRUE);
 }

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// Where the program that printed a line ran: the directory Strimble started in, changed by the
+// "Entering directory" and "Leaving directory" lines of make and ninja as a build's output
+// passes them, so that the relative paths that a compiler prints below them are found.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "startup/winInfo.h"
+
+// The directories entered and not yet left, the start's first; the last is where lines run.
+using directoryStack = std::vector<std::string>;
+
+// A line that enters or leaves a directory changes the stack; every other line leaves it.
+void followDirectoryChange(directoryStack &stack, std::string_view line);
+
+// The stack in force at offset of the view's text: the start's directory, followed through the
+// lines before offset that change it (found by a search, not line by line).
+directoryStack directoriesBefore(HWND hwnd, IPT offset);
