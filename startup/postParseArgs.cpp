@@ -23,6 +23,7 @@ enum class Option {
     watch,
     grace,
     respawn,
+    editor,
     exec,
     help,
     file
@@ -48,6 +49,7 @@ const OptionForms options[] = {
     {Option::watch, true, {"-watch"}},
     {Option::grace, true, {"-grace"}},
     {Option::respawn, false, {"-respawn"}},
+    {Option::editor, true, {"-editor"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -127,6 +129,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::respawn:
             childRespawn = TRUE;
+            break;
+        case Option::editor:
+            editorCommand = arg;
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

@@ -37,4 +37,5 @@ PSZ *watchPaths = nullptr;
 ULONG watchCount = 0;
 ULONG childGraceMs = 0;
 BOOL childRespawn = FALSE;
+PCSZ editorCommand = nullptr;
 PSZ infoText = usageText;

@@ -42,6 +42,7 @@ extern PSZ *watchPaths; // -watch: the paths whose changes rerun the child, watc
 extern ULONG watchCount;
 extern BOOL childRespawn;  // -respawn: a child that ended by itself starts again after a pause
 extern ULONG childGraceMs; // -grace: a restart or the end sends SIGTERM and kills after this; 0: kills at once
+extern PCSZ editorCommand; // -editor: the command that opens a location, %f %l %c in it; null: none given
 extern PSZ infoText;
 
 // User messages of the text view.
