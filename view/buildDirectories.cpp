@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "view/buildDirectories.h"
 
+#include "view/viewLines.h"
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -78,8 +81,9 @@ void followDirectoryChange(directoryStack &stack, std::string_view line)
     }
 }
 
-directoryStack directoriesBefore(HWND hwnd, IPT offset)
+std::vector<directoryChange> directoryChangesBefore(HWND hwnd, IPT offset)
 {
+    std::vector<directoryChange> changes;
     directoryStack stack{startDirectory()};
     constexpr std::string_view mark = "ing directory ";
     std::string pattern(mark);
@@ -95,21 +99,22 @@ directoryStack directoriesBefore(HWND hwnd, IPT offset)
             break;
         }
         const IPT found = search.iptStart;
-        LONG line = LONGFROMMR(WinSendMsg(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(found), MPVOID()));
-        IPT start = LONGFROMMR(WinSendMsg(hwnd, MLM_CHARFROMLINE, MPFROMLONG(line), MPVOID()));
-        IPT next = LONGFROMMR(WinSendMsg(hwnd, MLM_CHARFROMLINE, MPFROMLONG(line + 1), MPVOID()));
-        if (next <= start) {
-            next = offset; // the last line: it runs to the end
+        const viewLine line = lineOfView(hwnd,
+                                         LONGFROMMR(WinSendMsg(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(found), MPVOID())));
+        const std::size_t depth = stack.size();
+        const std::string top = stack.back();
+        followDirectoryChange(stack, line.text);
+        if (stack.size() != depth || stack.back() != top) {
+            changes.push_back({line.next, stack.back()});
         }
-        char *text = static_cast<char *>(
-            PVOIDFROMMP(WinSendMsg(hwnd, MLM_QUERYTEXT, MPFROMLONG(start), MPFROMLONG(next - start))));
-        std::string_view lineText(text);
-        if (!lineText.empty() && lineText.back() == '\n') {
-            lineText.remove_suffix(1);
-        }
-        followDirectoryChange(stack, lineText);
-        delete[] text;
-        from = next;
+        from = line.next;
     }
-    return stack;
+    return changes;
+}
+
+std::string directoryAt(const std::vector<directoryChange> &changes, IPT offset)
+{
+    const auto after = std::upper_bound(changes.begin(), changes.end(), offset,
+                                        [](IPT at, const directoryChange &change) { return at < change.after; });
+    return after == changes.begin() ? startDirectory() : std::prev(after)->directory;
 }

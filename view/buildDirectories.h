@@ -16,6 +16,15 @@ using directoryStack = std::vector<std::string>;
 // A line that enters or leaves a directory changes the stack; every other line leaves it.
 void followDirectoryChange(directoryStack &stack, std::string_view line);
 
-// The stack in force at offset of the view's text: the start's directory, followed through the
-// lines before offset that change it (found by a search, not line by line).
-directoryStack directoriesBefore(HWND hwnd, IPT offset);
+// A line of the view's text that changed the directories: where it ends, and the directory in
+// force from there on.
+struct directoryChange {
+    IPT after;
+    std::string directory;
+};
+
+// The changes in the view's text before offset, in order (found by a search, not line by line).
+std::vector<directoryChange> directoryChangesBefore(HWND hwnd, IPT offset);
+
+// Where the line that starts at offset ran.
+std::string directoryAt(const std::vector<directoryChange> &changes, IPT offset);

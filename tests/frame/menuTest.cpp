@@ -19,14 +19,21 @@ protected:
     }
 };
 
-// What the user meets before any command: one Options menu, its mnemonics and key texts as
-// Qt writes them, the child's items greyed until there is a child, and no key that Qt would
-// take for itself ahead of the program's accelerators.
+// What the user meets before any command: the Options menu and the Locations menu after it,
+// their mnemonics and key texts as Qt writes them, the child's items greyed until there is a
+// child, and no key that Qt would take for itself ahead of the program's accelerators.
 TEST_F(MenuTest, ShowsTheOptionsWithMnemonicsShortcutTextsAndInitialStates)
 {
     ASSERT_NE(menu(), NULLHANDLE);
-    ASSERT_EQ(bar()->actions().size(), 1);
+    ASSERT_EQ(bar()->actions().size(), 2);
     EXPECT_EQ(bar()->actions().at(0)->text(), "&Options");
+    EXPECT_EQ(bar()->actions().at(1)->text(), "&Locations");
+    QStringList locations;
+    for (const QAction *action : bar()->actions().at(1)->menu()->actions()) {
+        locations << action->text();
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
+    EXPECT_EQ(locations, QStringList({"&Next Location\tF8", "&Previous Location\tShift+F8", "&Open Location\tReturn"}));
     ASSERT_FALSE(options().isEmpty());
     EXPECT_EQ(options().last()->text(), "E&xit\tF3");
     int greyed = 0;
