@@ -83,8 +83,8 @@ void followDirectoryChange(directoryStack &stack, std::string_view line)
 
 std::vector<directoryChange> directoryChangesBefore(HWND hwnd, IPT offset)
 {
-    std::vector<directoryChange> changes;
     directoryStack stack{startDirectory()};
+    std::vector<directoryChange> changes{{0, stack.back()}};
     constexpr std::string_view mark = "ing directory ";
     std::string pattern(mark);
     MLE_SEARCHDATA search{};
@@ -112,9 +112,9 @@ std::vector<directoryChange> directoryChangesBefore(HWND hwnd, IPT offset)
     return changes;
 }
 
-std::string directoryAt(const std::vector<directoryChange> &changes, IPT offset)
+const std::string &directoryAt(const std::vector<directoryChange> &changes, IPT offset)
 {
-    const auto after = std::upper_bound(changes.begin(), changes.end(), offset,
+    const auto after = std::upper_bound(changes.begin() + 1, changes.end(), offset,
                                         [](IPT at, const directoryChange &change) { return at < change.after; });
-    return after == changes.begin() ? startDirectory() : std::prev(after)->directory;
+    return std::prev(after)->directory;
 }

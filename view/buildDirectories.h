@@ -23,8 +23,9 @@ struct directoryChange {
     std::string directory;
 };
 
-// The changes in the view's text before offset, in order (found by a search, not line by line).
+// The changes in the view's text before offset, in order (found by a search, not line by line),
+// led by the start's directory at 0.
 std::vector<directoryChange> directoryChangesBefore(HWND hwnd, IPT offset);
 
 // Where the line that starts at offset ran.
-std::string directoryAt(const std::vector<directoryChange> &changes, IPT offset);
+const std::string &directoryAt(const std::vector<directoryChange> &changes, IPT offset);

@@ -136,9 +136,16 @@ std::string absolutePath(std::string_view path, std::string_view directory)
     return full;
 }
 
+// Times, dates and counts ("12:30:45", "2024-01-01 12:30") are no paths: a name without a
+// letter is not looked for, so that a log full of them costs no look at the disk.
+bool hasLetter(std::string_view path)
+{
+    return std::any_of(path.begin(), path.end(), [](char c) { return isAlnum(c) && !isDigit(c); });
+}
+
 bool nameOfFile(std::string_view path, std::string_view directory, std::string &full)
 {
-    if (path.empty() || isDrivePath(path)) {
+    if (path.empty() || isDrivePath(path) || !hasLetter(path)) {
         return false;
     }
     full = absolutePath(path, directory);

@@ -19,8 +19,8 @@ LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID())
 bool recognisedLinkAt(HWND hwnd, IPT offset, outputLink &found, IPT &lineStart)
 {
     const viewLine line = lineOfView(hwnd, sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(offset)));
-    const std::string directory = directoryAt(directoryChangesBefore(hwnd, line.start), line.start);
-    for (outputLink &link : linksIn(line.text, directory)) {
+    const std::vector<directoryChange> changes = directoryChangesBefore(hwnd, line.start);
+    for (outputLink &link : linksIn(line.text, directoryAt(changes, line.start))) {
         if (line.start + static_cast<IPT>(link.start) <= offset && offset < line.start + static_cast<IPT>(link.end)) {
             found = std::move(link);
             lineStart = line.start;
