@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // F8 and Shift+F8 through the locations of the program's own view, with the directories that
 // make announces, the bell at the wrap, and the link that the pointer asks for.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,6 +117,46 @@ TEST_F(LocationWalkTest, ThePointerFindsLocationsAndUrlsAndNothingElse)
     EXPECT_EQ(link.iptStart, url);
     EXPECT_EQ(link.iptEnd, url + static_cast<LONG>(std::string("http://example.org/doc").size()));
     EXPECT_FALSE(send(MLM_QUERYLINK, MPFROMLONG(static_cast<LONG>(start + line.size() - 2)), MPFROMP(&link)));
+}
+
+// The pointer over a location with Ctrl held: a hand; without Ctrl, or over plain text, the
+// text cursor. Ctrl+click opens the location in the editor (here one that cannot start).
+TEST_F(LocationWalkTest, CtrlOverALocationMakesAHandAndCtrlClickOpensIt)
+{
+    append(root.string() + "/a.c:4:1: error\nplain\n");
+    auto *view = windowing::widgetOf<QAbstractScrollArea>(wi.hwndEdit);
+    ASSERT_NE(view, nullptr);
+    QWidget *area = view->viewport();
+    WinSetWindowPos(wi.hwndFrame, HWND_TOP, 10, 10, 900, 300, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    ASSERT_TRUE(pumpUntil([&] { return area->isVisible() && area->width() > 400; }, 10000));
+    auto move = [&](QPoint at, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(area, &event);
+        return area->cursor().shape();
+    };
+    const int lineSpacing = [] {
+        FATTRS fattrs{};
+        fattrs.usRecordLength = sizeof fattrs;
+        send(MLM_QUERYFONT, MPFROMP(&fattrs));
+        return static_cast<int>(fattrs.lMaxBaselineExt);
+    }();
+    const QPoint onLocation(4, lineSpacing / 2);
+    EXPECT_EQ(move(onLocation, Qt::NoModifier), Qt::IBeamCursor);
+    EXPECT_EQ(move(onLocation, Qt::ControlModifier), Qt::PointingHandCursor);
+    EXPECT_EQ(move(QPoint(4, lineSpacing * 3 / 2), Qt::ControlModifier), Qt::IBeamCursor);
+    EXPECT_EQ(move(QPoint(area->width() - 4, lineSpacing / 2), Qt::ControlModifier), Qt::IBeamCursor)
+        << "past the end of the line";
+    EXPECT_EQ(move(onLocation, Qt::ControlModifier), Qt::PointingHandCursor);
+    EXPECT_EQ(move(onLocation, Qt::NoModifier), Qt::IBeamCursor);
+
+    editorCommand = "/nonexistent/editor %f";
+    const LONG before = send(MLM_QUERYTEXTLENGTH);
+    QMouseEvent press(QEvent::MouseButtonPress, onLocation, area->mapToGlobal(onLocation), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(area, &press);
+    EXPECT_TRUE(pumpUntil([&] { return send(MLM_QUERYTEXTLENGTH) > before; }, 10000));
+    editorCommand = nullptr;
+    EXPECT_NE(viewText().find("--could not start /nonexistent/editor: No such file or directory--"), std::string::npos);
 }
 
 TEST_F(LocationWalkTest, AHyperlinkShowsItsTextAndKeepsItsTarget)
