@@ -15,14 +15,33 @@ LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID())
     return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, MPVOID()));
 }
 
+// The links of the line last asked about. The pointer moves along a line a character at a time:
+// its links are found once, and kept while the line and the length of the text stay the same.
+struct recognisedLine {
+    IPT start;
+    IPT textLength;
+    std::string text;
+    std::vector<outputLink> links;
+};
+
+const std::vector<outputLink> &linksOfLine(HWND hwnd, const viewLine &line)
+{
+    static recognisedLine last{-1, -1, {}, {}};
+    const IPT length = sendForLong(hwnd, MLM_QUERYTEXTLENGTH);
+    if (line.start != last.start || length != last.textLength || line.text != last.text) {
+        const std::vector<directoryChange> changes = directoryChangesBefore(hwnd, line.start);
+        last = {line.start, length, line.text, linksIn(line.text, directoryAt(changes, line.start))};
+    }
+    return last.links;
+}
+
 // The recognised link that covers offset.
 bool recognisedLinkAt(HWND hwnd, IPT offset, outputLink &found, IPT &lineStart)
 {
     const viewLine line = lineOfView(hwnd, sendForLong(hwnd, MLM_LINEFROMCHAR, MPFROMLONG(offset)));
-    const std::vector<directoryChange> changes = directoryChangesBefore(hwnd, line.start);
-    for (outputLink &link : linksIn(line.text, directoryAt(changes, line.start))) {
+    for (const outputLink &link : linksOfLine(hwnd, line)) {
         if (line.start + static_cast<IPT>(link.start) <= offset && offset < line.start + static_cast<IPT>(link.end)) {
-            found = std::move(link);
+            found = link;
             lineStart = line.start;
             return true;
         }
