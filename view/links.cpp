@@ -158,6 +158,9 @@ bool mayStartPath(std::string_view text, std::size_t at)
     return at == 0 || std::strchr(" \t([{<\"'`=,;", text[at - 1]) != nullptr;
 }
 
+// The longest path that ends at the anchor and names a file. Only the few places nearest to the
+// anchor where a path may start are tried, within a path's greatest length: a long line full
+// of anchors costs a bounded number of looks at the disk for each.
 bool resolve(std::string_view text, std::size_t lineStart, const anchor &found, std::string_view directory,
              outputLink &resolved)
 {
@@ -165,9 +168,19 @@ bool resolve(std::string_view text, std::size_t lineStart, const anchor &found, 
         resolved.start = found.pathStart;
         return nameOfFile(text.substr(found.pathStart, found.pathEnd - found.pathStart), directory, resolved.target);
     }
-    for (std::size_t start = lineStart; start < found.pathEnd; ++start) {
-        if (mayStartPath(text, start) &&
-            nameOfFile(text.substr(start, found.pathEnd - start), directory, resolved.target)) {
+    constexpr std::size_t longestPath = 4096;
+    constexpr std::size_t startsTried = 8;
+    const std::size_t earliest = std::max(lineStart, found.pathEnd > longestPath ? found.pathEnd - longestPath : 0);
+    std::array<std::size_t, startsTried> starts{};
+    std::size_t count = 0;
+    for (std::size_t start = found.pathEnd; start-- > earliest && count < startsTried;) {
+        if (mayStartPath(text, start)) {
+            starts[count++] = start;
+        }
+    }
+    while (count > 0) {
+        const std::size_t start = starts[--count];
+        if (nameOfFile(text.substr(start, found.pathEnd - start), directory, resolved.target)) {
             resolved.start = start;
             return true;
         }

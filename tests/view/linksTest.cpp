@@ -96,6 +96,21 @@ TEST_F(LinksTest, AbsolutePathsAndSeveralLinksInOneLine)
     EXPECT_EQ(linksIn(text, root.string()).size(), 3u);
 }
 
+// A line full of anchors is read in bounded time, and a path far behind many blanks is still found
+// when it is among the few nearest starts.
+TEST_F(LinksTest, ALongLineOfAnchorsEndsAndFindsItsLocations)
+{
+    std::string text;
+    for (int i = 0; i < 16000; ++i) {
+        text += "w x:1 ";
+    }
+    text += "src/a.c:5:6: error";
+    const std::vector<outputLink> links = linksIn(text, root.string());
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].target, in("src/a.c"));
+    EXPECT_EQ(links[0].column, 6u);
+}
+
 TEST_F(LinksTest, UrlsOfTheThreeSchemesOnly)
 {
     const std::string text = "get http://a.b/c?d=1 or (file:///tmp/x.txt). not ftp://f.g/h nor xhttps://q.r";
