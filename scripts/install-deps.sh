@@ -17,7 +17,7 @@ run_packages=(
 test_packages=(
   build-essential qt6-base-dev-tools libgtest-dev googletest
   xvfb openbox xdotool xclip x11-utils x11-apps imagemagick weston
-  dbus at-spi2-core python3-pyatspi
+  dbus at-spi2-core python3-pyatspi python3-gi gir1.2-glib-2.0
   dpkg-dev file lintian appstream desktop-file-utils
   fonts-noto-mono procps python3 dbus-daemon
   clang libclang-rt-14-dev

@@ -133,6 +133,7 @@ void processListener(void *param)
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
             if (batch.length > 0) {
+                noteLastLine(params->last, batch.text, batch.length);
                 handOver(hwndEdit, &colours, batch.text, batch.length);
                 batch.length = 0;
                 batch.cut = true;
@@ -156,6 +157,7 @@ void processListener(void *param)
             continue;
         }
         cutLines(batch, chunk, readBytes);
+        noteLastLine(params->last, batch.text, batch.whole);
         handOverWholeLines(hwndEdit, &colours, batch);
     }
 }

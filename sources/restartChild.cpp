@@ -196,8 +196,9 @@ void restartChild(void *param)
     countReporting(1);
     starting.unlock();
 
-    threadParams listenOut = {pwi, hpOut, FALSE, 0, "child Process <stdout>"};
-    threadParams listenErr = {pwi, hpErr, FALSE, 0, "child Process <stderr>"};
+    lastLine last{};
+    threadParams listenOut = {pwi, hpOut, FALSE, 0, "child Process <stdout>", nullptr, &last};
+    threadParams listenErr = {pwi, hpErr, FALSE, 0, "child Process <stderr>", nullptr, &last};
     void (*listener)(void *) = terminal ? terminalListener : processListener;
     listenOut.tid = beginThread(listener, listenerStack, &listenOut);
     listenErr.tid = beginThread(listener, listenerStack, &listenErr);
@@ -219,13 +220,19 @@ void restartChild(void *param)
     const bool respawn = childRespawn && end->byItself;
     const ULONG ranMs = end->ranMs;
     PSZ report;
+    {
+        std::lock_guard reading(last.lock);
+        std::snprintf(end->lastLine, sizeof end->lastLine, "%s", last.text);
+    }
     if (rc != NO_ERROR) {
         report = allocateText(64);
         std::snprintf(report, 64, "--DosWaitThreadError %i\n", static_cast<int>(rc));
         std::snprintf(end->how, sizeof end->how, "ended");
+        std::snprintf(end->endedAs, sizeof end->endedAs, "ended");
     } else {
         report = endReport(resCodes);
         describeEnd(resCodes, end->how, sizeof end->how);
+        describeEndInFull(resCodes, end->endedAs, sizeof end->endedAs);
         if (resCodes.codeTerminate != TC_KILLPROCESS) {
             // A newer runner may have stored its own child meanwhile; that id stays.
             childId.compare_exchange_strong(myChild, 0);

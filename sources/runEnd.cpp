@@ -37,3 +37,20 @@ void describeDuration(ULONG ms, char *text, ULONG size)
         std::snprintf(text, size, "%u h %02u min", seconds / 3600, seconds % 3600 / 60);
     }
 }
+
+void describeEndInFull(const RESULTCODES &resCodes, char *endedAs, ULONG size)
+{
+    const int result = static_cast<int>(resCodes.codeResult);
+    switch (resCodes.codeTerminate) {
+    case TC_EXIT:
+        std::snprintf(endedAs, size, "returned %i", result);
+        break;
+    case TC_KILLPROCESS:
+    case TC_EXCEPTION:
+        std::snprintf(endedAs, size, "killed by signal %i", result);
+        break;
+    default:
+        describeEnd(resCodes, endedAs, size);
+        break;
+    }
+}

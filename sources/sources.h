@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <mutex>
 
 #include "escapeSequences.h"
 #include "startup/winInfo.h"
@@ -19,6 +20,17 @@ inline LONG storeNul(char *at)
     return nulWidth;
 }
 
+// The last line with something to read that a child wrote on either stream, for the notice of
+// its end: its visible text, without escape sequences, cut short on a character's start.
+constexpr ULONG lastLineSize = 256;
+struct lastLine {
+    std::mutex lock; // the child's two listeners write it
+    char text[lastLineSize];
+};
+// Takes the last line of length bytes of lines (the last one may lack its line feed) that has
+// more than blanks to show. Does nothing without a record.
+void noteLastLine(lastLine *last, const char *text, LONG length);
+
 // Parameters of one stream listener; its creator owns the record (and the name) until the
 // listener has ended.
 struct threadParams {
@@ -31,6 +43,8 @@ struct threadParams {
     // old one is read, its handle (readFrom included) closed, and the new one followed from
     // its start. Null: only the handle is followed.
     PCSZ followedName = nullptr;
+    // A child's stream: where its last line is kept.
+    lastLine *last = nullptr;
 };
 
 // Thread entry points, started with beginThread.
@@ -53,16 +67,20 @@ void postRunBegins(HWND hwndEdit);
 
 // How one child run ended, for what follows the end beside the report.
 struct runEnd {
-    char how[48];  // "returned 3", "killed", "exception 11"
-    ULONG ranMs;   // from the start to the end of the whole tree
-    BOOL byItself; // not ended by a restart
+    char how[48];     // "returned 3", "killed", "exception 11"
+    ULONG ranMs;      // from the start to the end of the whole tree
+    BOOL byItself;    // not ended by a restart
+    char endedAs[48]; // for a notification: "returned 3", "killed by signal 9"
+    char lastLine[lastLineSize];
 };
 // Tells the view, in the same way and order as the texts, that a run has ended.
 void postRunEnded(HWND hwndEdit, runEnd *end);
 // Asks the view to restart the child, as Ctrl+R does, waiting for room in its queue.
 void postRestart(HWND hwndEdit);
-// The words of how a run ended.
+// The words of how a run ended, for the title.
 void describeEnd(const RESULTCODES &resCodes, char *how, ULONG size);
+// The same for a notification, where a signal is named as such: "killed by signal 11".
+void describeEndInFull(const RESULTCODES &resCodes, char *endedAs, ULONG size);
 // How long a run took, as the title shows it: "4.2 s", "3 min 07 s", "2 h 05 min".
 void describeDuration(ULONG ms, char *text, ULONG size);
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "escapeSequences.h"
+
 namespace {
 
 constexpr char ESC = 0x1B;
@@ -22,7 +24,6 @@ bool between(char c, int low, int high) { return c >= low && c <= high; }
 
 // The bytes a terminal takes as the end of a sequence that began with ESC [ or ESC <c>.
 bool endsControlSequence(char c) { return between(c, 0x40, 0x7E); }
-bool opensString(char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
 
 // The end of a stored sequence starting at `at` (always whole: the reader keeps no other).
 LONG sequenceEnd(const terminalLine &line, LONG at)
@@ -36,7 +37,7 @@ LONG sequenceEnd(const terminalLine &line, LONG at)
         }
         return p + 1;
     }
-    if (opensString(text[p])) {
+    if (textview::opensString(text[p])) {
         while (++p < line.length && text[p] != BEL && !(text[p] == '\\' && text[p - 1] == ESC)) {
         }
         return p + 1;
@@ -311,7 +312,7 @@ void sequenceByte(terminalLine &line, char c, const Sink &sink)
     if (state == escape) {
         if (c == '[')
             line.escapeState = controlSequence;
-        else if (opensString(c))
+        else if (textview::opensString(c))
             line.escapeState = string;
         else if (between(c, 0x20, 0x2F))
             line.escapeState = escapeIntermediate;

@@ -16,6 +16,7 @@ static const LONG batchSize = terminalLineLimit + 2;
 // lines finished in one read go to the view together, as one text.
 struct terminalStream {
     HWND hwndEdit;
+    lastLine *last;
     streamColours colours;
     unfinishedShown shown;
     char batch[batchSize]; // finished lines, each with its line feed
@@ -27,6 +28,7 @@ static void handOverBatch(terminalStream &stream)
     if (stream.batchLength == 0) {
         return;
     }
+    noteLastLine(stream.last, stream.batch, stream.batchLength);
     dropUnfinishedLine(stream.hwndEdit, stream.shown);
     postUntilTaken(stream.hwndEdit,
                    newColouredString(&stream.colours, stream.batch, static_cast<size_t>(stream.batchLength), ""));
@@ -51,7 +53,7 @@ static void handOverTo(void *stream, char *text, LONG length)
 void terminalListener(void *param)
 {
     threadParams *params = static_cast<threadParams *>(param);
-    terminalStream stream{params->pwi->hwndEdit, {}, {}, {}, 0};
+    terminalStream stream{params->pwi->hwndEdit, params->last, {}, {}, {}, 0};
     startUnfinishedLine(stream.shown);
     char chunk[chunkSize];
     terminalLine line; // with the chunk well inside the listener's 262144-byte stack

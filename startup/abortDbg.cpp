@@ -2,7 +2,6 @@
 // The report of a failed window-system call: a beep, the platform's error text with the
 // caller's step name on standard output (twice), and a box when frame and view are known;
 // and the one line in the terminal when no display opened at all.
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -31,9 +30,8 @@ void AbortDbg(HWND hwndFrame, HWND hwndEdit, PCSZ msg)
     }
 
     // Reports may run on the main thread and on a reader thread at once: each composes from
-    // its own pointer, and the shared one is only ever stored whole.
+    // its own pointer.
     PSZ errMsg = messageOf(pErrInfoBlk);
-    std::atomic_ref<PSZ>(pszErrMsg).store(errMsg, std::memory_order_relaxed);
 
     size_t errLength = std::strlen(errMsg);
     size_t msgLength = std::strlen(msg);

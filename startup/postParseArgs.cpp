@@ -23,6 +23,7 @@ enum class Option {
     watch,
     grace,
     respawn,
+    noNotify,
     editor,
     exec,
     help,
@@ -49,6 +50,7 @@ const OptionForms options[] = {
     {Option::watch, true, {"-watch"}},
     {Option::grace, true, {"-grace"}},
     {Option::respawn, false, {"-respawn"}},
+    {Option::noNotify, false, {"-nonotify"}},
     {Option::editor, true, {"-editor"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
@@ -72,7 +74,6 @@ const OptionForms &optionOf(PCSZ arg)
 
 void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
 {
-    threadList = new LONG[threadListSize];
     bool commandsFound = false;
     // A file or the child names itself in the title; followed files and standard input are
     // named there when nothing else is.
@@ -129,6 +130,10 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::respawn:
             childRespawn = TRUE;
+            break;
+        case Option::noNotify:
+            // Like -pty, it only shapes the child's runs: without -exec it does nothing.
+            childNotify = FALSE;
             break;
         case Option::editor:
             editorCommand = arg;

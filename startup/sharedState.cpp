@@ -24,9 +24,7 @@ winInfo wi = {
 };
 
 HAB hab = NULLHANDLE;
-PSZ pszErrMsg = nullptr;
 PFNWP mleWindowProc = nullptr;
-LONG *threadList = nullptr;
 ULONG threadListSize = 8;
 ULONG threadListTop = 0;
 std::atomic<PID> childId{0};
@@ -37,5 +35,6 @@ PSZ *watchPaths = nullptr;
 ULONG watchCount = 0;
 ULONG childGraceMs = 0;
 BOOL childRespawn = FALSE;
+BOOL childNotify = TRUE;
 PCSZ editorCommand = nullptr;
 PSZ infoText = usageText;

@@ -4,7 +4,8 @@
 #include "sources/sources.h"
 #include "startup/postParseSteps.h"
 
-// Slot 0 is never filled: the index is raised before the test, so seven readers at most.
+// The count is raised before the test and its first slot never counts, so seven readers at
+// most. Nothing asks for a reader's id again: the readers end with the input or the process.
 bool startStdinReader(winInfo *pwi)
 {
     ++threadListTop;
@@ -12,7 +13,7 @@ bool startStdinReader(winInfo *pwi)
         --threadListTop;
         insertText(pwi->hwndEdit, "\n--could not start STDIN thread: too may threads--\n");
     } else {
-        threadList[threadListTop] = static_cast<LONG>(beginThread(listenStdin, 65536, pwi));
+        beginThread(listenStdin, 65536, pwi);
     }
     return true;
 }

@@ -58,6 +58,8 @@ const char terminalHelpText[] =
     "                           after 1 s, doubling up to 60 s while runs end within 10 s\n"
     "  -grace <seconds>         with -exec: Ctrl+R, a rerun and the end send SIGTERM to\n"
     "                           the child's tree first and SIGKILL after the grace\n"
+    "  -nonotify                with -exec: no desktop notification and no request for\n"
+    "                           attention when the child ends behind other windows\n"
     "  -pty                     run the -exec child on pseudo-terminals, so that it\n"
     "                           line-buffers, colours and draws progress as in a terminal;\n"
     "                           no input to the child, no full-screen programs\n"

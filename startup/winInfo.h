@@ -29,9 +29,7 @@ struct winInfo {
 extern winInfo wi;
 
 extern HAB hab;
-extern PSZ pszErrMsg;
 extern PFNWP mleWindowProc;
-extern LONG *threadList;
 extern ULONG threadListSize;
 extern ULONG threadListTop;
 extern std::atomic<PID> childId; // runners of overlapping restarts write it
@@ -41,6 +39,7 @@ extern BOOL childPty;   // -pty: the child writes to pseudo-terminals, not pipes
 extern PSZ *watchPaths; // -watch: the paths whose changes rerun the child, watchCount of them
 extern ULONG watchCount;
 extern BOOL childRespawn;  // -respawn: a child that ended by itself starts again after a pause
+extern BOOL childNotify;   // a child that ended by itself while the window was inactive is notified; -nonotify: not
 extern ULONG childGraceMs; // -grace: a restart or the end sends SIGTERM and kills after this; 0: kills at once
 extern PCSZ editorCommand; // -editor: the command that opens a location, %f %l %c in it; null: none given
 extern PSZ infoText;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sources/sources.h"
+#include "view/endNotice.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ MRESULT showRunEnded(MPARAM mp1)
     char duration[32];
     describeDuration(end->ranMs, duration, sizeof duration);
     WinSetWindowText(wi.hwndFrame, (runningTitle + " (" + end->how + " after " + duration + ")").c_str());
+    noticeRunEnd(*end);
     delete end;
     return MRFROMLONG(0);
 }

@@ -15,6 +15,10 @@ namespace textview {
 
 constexpr char escape = '\x1b';
 
+// The bytes after ESC that open a string (a title, a hyperlink, a device control), which runs
+// to BEL or ESC backslash rather than to a final byte.
+constexpr bool opensString(char c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+
 // A colour as the program asked for it: the widget's own, one of 256 indexed, or 24-bit.
 struct Colour {
     enum Kind : std::uint8_t { standard, indexed, rgb };

@@ -128,6 +128,12 @@ BOOL WinIsWindow(HAB hab, HWND hwnd); // from any thread
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinSetFocus(HWND hwndDesktop, HWND hwndFocus);
 HWND WinQueryFocus(HWND hwndDesktop);
+// The program's window that has the keyboard focus of the desktop (the window a dialog or message
+// box belongs to stands for it), or NULLHANDLE while another program's window is active.
+HWND WinQueryActiveWindow(HWND hwndDesktop);
+// Asks the user to look at the window (the window manager's urgency hint) until it is
+// activated; does nothing for the active window.
+BOOL WinFlashWindow(HWND hwnd, BOOL fFlash);
 BOOL WinSetWindowText(HWND hwnd, PCSZ pszText);
 LONG WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCH pchBuffer);
 LONG WinQueryWindowTextLength(HWND hwnd);
@@ -317,6 +323,12 @@ BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 // ending the process, so that a signalled program closes the normal way (its child's tree dies
 // with it). Call on the thread that owns hwnd, after its message queue exists.
 void closeOnTerminationSignals(HWND hwnd);
+
+// This layer's own: shows a notification on the desktop (the freedesktop Notifications service
+// on the session bus) with the summary and body, plain text in UTF-8. Clicking it raises and
+// activates hwndFrame. Returns at once: without a session bus or a service nothing shows and
+// nothing is said. Call on the main thread.
+BOOL WinNotifyDesktop(HWND hwndFrame, PCSZ summary, PCSZ body);
 
 constexpr ULONG MB_OK = 0x0000;
 constexpr ULONG MB_CANCEL = 0x0006;

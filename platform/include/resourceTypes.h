@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The forms in which the program's resources are kept as plain const tables. The window
-// layer reads them from `programResources`, which resources/ defines.
+// The forms in which the program's resources are kept as plain const tables. The program hands
+// its table to the window layer, which finds menus, accelerators, dialogs and icons in it.
 #pragma once
 
 #include "os2def.h"
@@ -72,15 +72,10 @@ struct RESOURCE_TABLE {
     ULONG count;
 };
 
-extern const RESOURCE_TABLE programResources;
+// The program's resources from now on; the table must live as long as the windows made from it.
+// Given before the first window that needs them, as a module's resources are there before it runs:
+// the window layer knows nothing of the program that uses it.
+void useProgramResources(const RESOURCE_TABLE &table);
 
 // The data of the resource of this type and id, or null when the program carries none.
-inline const void *findProgramResource(ULONG type, ULONG id)
-{
-    for (ULONG i = 0; i < programResources.count; ++i) {
-        const RESOURCE &resource = programResources.entries[i];
-        if (resource.type == type && resource.id == id)
-            return resource.data;
-    }
-    return nullptr;
-}
+const void *findProgramResource(ULONG type, ULONG id);

@@ -21,10 +21,19 @@ constexpr size_t sanitizerStackShare = 2 * 1024 * 1024;
 constexpr size_t sanitizerStackShare = 0;
 #endif
 
-std::mutex threadsLock;
-std::condition_variable threadEnded;
-std::unordered_set<TID> runningThreads;
-TID lastThreadId = 0;
+struct ThreadTable {
+    std::mutex lock;
+    std::condition_variable ended;
+    std::unordered_set<TID> running;
+    TID lastId = 0;
+};
+
+// Never destroyed: a detached thread may still be ending while the process exits.
+ThreadTable &threads()
+{
+    static auto *table = new ThreadTable;
+    return *table;
+}
 
 struct ThreadStart {
     void (*start)(void *);
@@ -38,9 +47,9 @@ struct ThreadEnd {
     ~ThreadEnd()
     {
         sys::releaseThreadStandardHandles();
-        const std::lock_guard lock(threadsLock);
-        runningThreads.erase(id);
-        threadEnded.notify_all();
+        const std::lock_guard lock(threads().lock);
+        threads().running.erase(id);
+        threads().ended.notify_all();
     }
 };
 
@@ -65,9 +74,9 @@ TID beginThread(void (*start)(void *), ULONG stackSize, void *arg)
 
     auto *param = new ThreadStart{start, arg, 0};
     {
-        const std::lock_guard lock(threadsLock);
-        param->id = ++lastThreadId;
-        runningThreads.insert(param->id);
+        const std::lock_guard lock(threads().lock);
+        param->id = ++threads().lastId;
+        threads().running.insert(param->id);
     }
     const TID id = param->id;
     pthread_t thread;
@@ -75,8 +84,8 @@ TID beginThread(void (*start)(void *), ULONG stackSize, void *arg)
     pthread_attr_destroy(&attributes);
     if (failed) {
         delete param;
-        const std::lock_guard lock(threadsLock);
-        runningThreads.erase(id);
+        const std::lock_guard lock(threads().lock);
+        threads().running.erase(id);
         return static_cast<TID>(-1);
     }
     return id;
@@ -86,9 +95,9 @@ APIRET DosWaitThread(PTID ptid, ULONG option)
 {
     if (!ptid || option != DCWW_WAIT)
         return EINVAL;
-    std::unique_lock lock(threadsLock);
-    if (*ptid == 0 || *ptid > lastThreadId)
+    std::unique_lock lock(threads().lock);
+    if (*ptid == 0 || *ptid > threads().lastId)
         return ESRCH;
-    threadEnded.wait(lock, [&] { return !runningThreads.contains(*ptid); });
+    threads().ended.wait(lock, [&] { return !threads().running.contains(*ptid); });
     return NO_ERROR;
 }

@@ -65,7 +65,7 @@ Sequence scanSequence(std::string_view bytes, std::size_t at)
                            parameters.find_first_of("<=>?") == std::string_view::npos;
         return {i + 1, true, parameters, isSgr, false, {}};
     }
-    if (kind == ']' || kind == 'P' || kind == 'X' || kind == '^' || kind == '_') {
+    if (opensString(kind)) {
         // A string (title, hyperlink, device control) up to BEL or ESC backslash.
         const std::size_t stringStart = i;
         auto ended = [&](std::size_t end) {

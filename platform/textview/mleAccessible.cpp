@@ -50,6 +50,42 @@ void send(QAccessibleEvent &event)
         handler(&event);
 }
 
+// A stretch of text on its own. Qt's answers to the questions about boundaries (the line at an
+// offset, or before or after it) read all the text they are given: given this, they read the
+// lines around the question instead of the whole text at every caret move.
+class TextStretch : public QAccessibleTextInterface {
+public:
+    explicit TextStretch(QString text) : text_(std::move(text)) {}
+
+    QString text(int startOffset, int endOffset) const override
+    {
+        return text_.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(text_.size()); }
+
+    // Never asked by those answers: there is no caret, selection or screen here.
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        return {};
+    }
+
+private:
+    QString text_;
+};
+
+using BoundaryQuestion = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+
 class MleAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit MleAccessible(MleView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
@@ -118,6 +154,29 @@ public:
     }
 
     void scrollToSubstring(int startIndex, int) override { view()->setFirstChar(byteOf(model(), startIndex)); }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                             int *endOffset) const override
+    {
+        if (!byLines(type))
+            return QAccessibleTextInterface::textBeforeOffset(offset, type, startOffset, endOffset);
+        return askAround(offset, type, startOffset, endOffset, &QAccessibleTextInterface::textBeforeOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                         int *endOffset) const override
+    {
+        if (!byLines(type))
+            return QAccessibleTextInterface::textAtOffset(offset, type, startOffset, endOffset);
+        return askAround(offset, type, startOffset, endOffset, &QAccessibleTextInterface::textAtOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                            int *endOffset) const override
+    {
+        if (!byLines(type))
+            return QAccessibleTextInterface::textAfterOffset(offset, type, startOffset, endOffset);
+        return askAround(offset, type, startOffset, endOffset, &QAccessibleTextInterface::textAfterOffset);
+    }
+
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = offset;
@@ -125,6 +184,35 @@ public:
     }
 
 private:
+    // Lines and paragraphs (one and the same here) are what a screen reader asks for at every
+    // caret move, and Qt's answer reads the whole text for them. No such answer reaches past the
+    // line beside the one asked about: Qt's answer over those three lines is its answer over the
+    // whole text. Characters, words and sentences go to Qt over the whole text as before.
+    static bool byLines(QAccessible::TextBoundaryType type)
+    {
+        return type == QAccessible::LineBoundary || type == QAccessible::ParagraphBoundary;
+    }
+    QString askAround(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset,
+                      BoundaryQuestion question) const
+    {
+        if (offset == -2) // the caret's place, in Qt's terms
+            offset = cursorPosition();
+        else if (offset == -1) // the end
+            offset = characterCount();
+        const TextModel &m = model();
+        const TextModel::Line line = m.lineFromOffset(byteOf(m, std::clamp(offset, 0, characterCount())));
+        const Offset first = m.offsetOfLine(std::max<TextModel::Line>(line - 1, 0));
+        const Offset last = std::min(m.lineEnd(std::min(line + 1, m.lineCount() - 1)) + 1, m.length());
+        const int base = characterOf(m, first);
+        const TextStretch stretch(shownText(m, first, last - first));
+        const QString answer = (stretch.*question)(offset - base, type, startOffset, endOffset);
+        if (*startOffset >= 0) {
+            *startOffset += base;
+            *endOffset += base;
+        }
+        return answer;
+    }
+
     MleView *view() const { return static_cast<MleView *>(widget()); }
     const TextModel &model() const { return view()->model(); }
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <ranges>
 
 namespace textview {
 
@@ -16,6 +17,17 @@ namespace {
 // split so that a run of inserts at an advancing point (text put above earlier text) keeps
 // appending to the first half instead of moving the same tail again and again.
 constexpr std::size_t inPlaceTailLimit = 4096;
+
+// The last of count chunks for which holds(chunk) is true, found by halving: it is true of chunk
+// 0 and of every chunk before one it is true of.
+template <typename Holds>
+std::size_t lastChunkWhere(std::size_t count, Holds holds)
+{
+    if (count <= 1)
+        return 0;
+    const auto later = std::views::iota(std::size_t{1}, count);
+    return static_cast<std::size_t>(std::ranges::partition_point(later, holds) - later.begin());
+}
 
 void collectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint16_t> &out)
 {
@@ -142,17 +154,8 @@ void TextModel::forgetUnitsAround(Offset from, Offset to)
 TextModel::Place TextModel::placeForRead(Offset offset) const
 {
     ensureIndex();
-    std::size_t low = 0; // the last chunk starting at or before offset
-    for (std::size_t count = chunks_.size(); count > 1;) {
-        const std::size_t half = count / 2;
-        if (startOf(low + half) <= offset) {
-            low += half;
-            count -= half;
-        } else {
-            count = half;
-        }
-    }
-    return {low, static_cast<std::size_t>(offset - startOf(low))};
+    const std::size_t chunk = lastChunkWhere(chunks_.size(), [&](std::size_t c) { return startOf(c) <= offset; });
+    return {chunk, static_cast<std::size_t>(offset - startOf(chunk))};
 }
 
 TextModel::Place TextModel::placeForInsert(Offset offset) const
@@ -401,16 +404,7 @@ TextModel::Offset TextModel::offsetOfLine(Line line) const
 TextModel::Offset TextModel::afterLineFeed(Offset k) const
 {
     ensureIndex();
-    std::size_t chunk = 0; // the last chunk with at most k line feeds before it
-    for (std::size_t count = chunks_.size(); count > 1;) {
-        const std::size_t half = count / 2;
-        if (lineFeedsBefore(chunk + half) <= k) {
-            chunk += half;
-            count -= half;
-        } else {
-            count = half;
-        }
-    }
+    const std::size_t chunk = lastChunkWhere(chunks_.size(), [&](std::size_t c) { return lineFeedsBefore(c) <= k; });
     return startOf(chunk) + chunks_[chunk].lineFeeds[static_cast<std::size_t>(k - lineFeedsBefore(chunk))] + 1;
 }
 

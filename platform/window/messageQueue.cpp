@@ -39,10 +39,11 @@ struct QueueRegistry {
     std::vector<std::shared_ptr<MessageQueue>> queues; // one per thread that made one: a few
 };
 
+// Never destroyed: a thread that ends while the process exits still takes its queue out.
 QueueRegistry &registry()
 {
-    static QueueRegistry instance;
-    return instance;
+    static auto *instance = new QueueRegistry;
+    return *instance;
 }
 
 } // namespace

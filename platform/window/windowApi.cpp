@@ -141,3 +141,22 @@ HWND WinQueryFocus(HWND)
     }
     return NULLHANDLE;
 }
+
+HWND WinQueryActiveWindow(HWND)
+{
+    for (QWidget *active = QApplication::activeWindow(); active != nullptr; active = active->parentWidget()) {
+        if (const HWND hwnd = windowing::windowFromWidget(active))
+            return hwnd;
+    }
+    return NULLHANDLE;
+}
+
+BOOL WinFlashWindow(HWND hwnd, BOOL fFlash)
+{
+    QWidget *widget = windowing::widgetOf(hwnd);
+    if (widget == nullptr)
+        return FALSE;
+    if (fFlash)
+        QApplication::alert(widget);
+    return TRUE;
+}

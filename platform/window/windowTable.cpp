@@ -20,10 +20,11 @@ struct WindowTable {
     std::unordered_map<const QWidget *, HWND> byWidget;
 };
 
+// Never destroyed: threads that end while the process exits may still look a window up.
 WindowTable &table()
 {
-    static WindowTable instance;
-    return instance;
+    static auto *instance = new WindowTable;
+    return *instance;
 }
 
 } // namespace

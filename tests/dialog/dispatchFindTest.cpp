@@ -9,6 +9,7 @@
 
 #include "mleWindow.h"
 #include "resources/resourceIds.h"
+#include "resources/resources.h"
 #include "startup/winInfo.h"
 #include "tests/dialog/dialogTestSupport.h"
 #include "tests/support/windowTestSupport.h"
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         ensureMainQueue();
+        useProgramResources(programResources);
         frame = new QWidget;
         wi.hwndEdit = windowing::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
         ASSERT_NE(wi.hwndEdit, NULLHANDLE);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "resources/resourceIds.h"
+#include "resources/resources.h"
 #include "tests/dialog/dialogTestSupport.h"
 #include "tests/support/windowTestSupport.h"
 
@@ -47,6 +48,7 @@ protected:
     void SetUp() override
     {
         ensureMainQueue();
+        useProgramResources(programResources);
         received.clear();
         passToDefault = false;
         ownerFrame = new QWidget;

@@ -110,27 +110,45 @@ case_sigkill_leaves_no_process() {
   each_kind_ended_by SIGKILL
 }
 
+# restart_past PIDS: Ctrl+R ends every process of the run (PIDS, Strimble among them) and
+# starts a new one, which has closed its output.
+restart_past() {
+  key_to ctrl+r
+  local pid
+  for pid in $1; do
+    [ "$pid" = "$SPID" ] && continue
+    wait_until 20 not_running "$pid" || fail "process $pid of the earlier run survived Ctrl+R"
+  done
+  wait_until 20 marked_besides "$1" || fail "Ctrl+R started no new run"
+}
+
+closed_run="ready
+--child Process <stdout> closed
+--child Process <stderr> closed"
+
+shows_exactly() {
+  [ "$(read_text)" = "$1" ]
+}
+
 # A child that closed its output but runs on: both pipes report closed, no end report comes
 # while it runs, and Ctrl+R still kills it (with what it started) and runs it again.
 case_closed_output_child_is_still_restarted() {
   write_kinds
   start_kind closes_output
-  wait_text "--child Process <stdout> closed"
   wait_text "--child Process <stderr> closed"
-  local first
-  first=$(marked "$MARK" | sort -n | tr '\n' ' ')
-  sleep 1
-  text_has "--ChildProcess" && fail "an end report while the child runs"
-  key_to ctrl+r
-  local pid
-  for pid in $first; do
-    [ "$pid" = "$SPID" ] && continue
-    wait_until 20 not_running "$pid" || fail "process $pid of the first run survived Ctrl+R"
-  done
-  # The first run's end ("killed") came before the clear: the window starts with the new run.
-  wait_until 20 marked_besides "$first" || fail "Ctrl+R started no new run"
-  wait_text "--child Process <stderr> closed"
-  text_has "--ChildProcess killed" && fail "the cleared window shows the first run's end"
+  # With Clear on Restart off the first run's text stays: the one end report behind its closing
+  # notices is the one Ctrl+R brought about, so none came while it ran.
+  menu_pick l
+  restart_past "$(marked "$MARK")"
+  wait_until 20 shows_exactly "$closed_run
+--ChildProcess killed
+$closed_run" || fail "the runs were not reported in order: $(read_text | head -c 600)"
+  # With it on, the window starts with the new run: the run that Ctrl+R ended gave its last
+  # words before the clear.
+  menu_pick l
+  restart_past "$(marked "$MARK")"
+  wait_until 20 shows_exactly "$closed_run" ||
+    fail "the cleared window shows more than the new run: $(read_text | head -c 600)"
   key_to F3
   expect_exit_zero "$SPID"
   expect_nothing_left closes_output F3

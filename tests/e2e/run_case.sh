@@ -18,5 +18,8 @@ source "$here/$2"
 trap end_case EXIT
 trap "exit 143" TERM INT HUP
 [ -x "$STRIMBLE" ] || fail "no binary at $STRIMBLE"
+# A case reaches no session bus but one it starts itself: the desktop's would get its
+# notifications and answer its questions about the colour scheme.
+unset DBUS_SESSION_BUS_ADDRESS
 start_x
 "case_$E2E_CASE"

@@ -9,6 +9,7 @@
 #include "frameWindow.h"
 #include "pmwin.h"
 #include "resources/resourceIds.h"
+#include "resources/resources.h"
 #include "tests/support/windowTestSupport.h"
 #include "window.h"
 
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         ensureMainQueue();
+        useProgramResources(programResources);
         ULONG flags = FCF_STANDARD;
         frame = WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "Strimble",
                                    MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY, 0, ID_MAINFRAME, &client);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "resources/resourceIds.h"
+#include "resources/resources.h"
 #include "startup/postParseSteps.h"
 #include "tests/fuzz/support/collectingView.h"
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return swp;
     }();
     static const HWND frame = [] {
+        useProgramResources(programResources);
         ULONG flags = FCF_STANDARD;
         HWND client = NULLHANDLE;
         return WinCreateStdWindow(HWND_DESKTOP, 0, &flags, WC_MLE, "fuzz", MLS_VSCROLL | MLS_HSCROLL | MLS_READONLY, 0,

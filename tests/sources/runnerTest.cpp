@@ -137,6 +137,44 @@ TEST(Runner, AnEndSaysHowLongTheRunTookAndWhetherItEndedByItself)
     EXPECT_TRUE(view.ends()[2].byItself);
 }
 
+// What a notification of the end quotes: how the run ended, signals named as such, and the last
+// line with something to show of either stream, without its colours, cut on a character's start.
+struct LastWordsCase {
+    const char *script;
+    BOOL terminal;
+    const char *endedAs;
+    std::string lastLine;
+};
+
+TEST(Runner, AnEndCarriesHowItEndedInFullAndTheLastLineWritten)
+{
+    const std::string longLine(300, 'x');
+    std::string cutAccents;
+    while (cutAccents.size() + 2 < lastLineSize)
+        cutAccents += "\u00e9";
+    const LastWordsCase cases[] = {
+        {"printf 'one\\ntwo\\n\\n  \\n'; exit 3", FALSE, "returned 3", "two"},
+        {"echo out; sleep 0.2; echo 'on stderr' >&2; kill -TERM $$", FALSE, "killed by signal 15", "on stderr"},
+        {"printf 'no line feed'; kill -KILL $$", FALSE, "killed by signal 9", "no line feed"},
+        {"printf '\\033[31mred\\033[m\\n\\033[m\\n'", FALSE, "returned 0", "red"},
+        {"true", FALSE, "returned 0", ""},
+        {"printf 'x%.0s' $(seq 300); echo", FALSE, "returned 0", longLine.substr(0, lastLineSize - 1)},
+        {"for i in $(seq 200); do printf '\\303\\251'; done; echo", FALSE, "returned 0", cutAccents},
+        {"printf 'abc\\rxy\\n\\n'", TRUE, "returned 0", "xyc"},
+    };
+    setTerminalSize(33, 101);
+    for (const LastWordsCase &run : cases) {
+        childPty = run.terminal;
+        ViewDouble view;
+        ChildCommand command({"sh", "-c", run.script});
+        ASSERT_TRUE(runThreadPumping(view, restartChild, 65536, view.pwi()));
+        childPty = FALSE;
+        ASSERT_EQ(view.ends().size(), 1u) << run.script;
+        EXPECT_STREQ(view.ends()[0].endedAs, run.endedAs) << run.script;
+        EXPECT_EQ(view.ends()[0].lastLine, run.lastLine) << run.script;
+    }
+}
+
 TEST(Runner, MissingProgramReportsTheErrorAndStartsNoListener)
 {
     ViewDouble view;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "startup/commandLine.h"
+#include "tests/support/labelledRow.h"
 #include "tests/view/mainWindowFixture.h"
 
 class CommandLineTest : public MainWindowTest {
@@ -30,8 +31,6 @@ protected:
         files.clear();
         rmdir(dir.c_str());
         // A run parses one command line and keeps these to its end; a test parses several.
-        delete[] threadList;
-        threadList = nullptr;
         delete[] childArgs;
         childArgs = nullptr;
         MainWindowTest::TearDown();
@@ -84,4 +83,10 @@ protected:
     std::vector<std::string> files;
     std::vector<std::string> args;
     std::vector<char *> argv;
+};
+
+// A table of cases, one test for each row on a window of its own: a row can be run alone, and
+// one that fails stops only itself.
+template <std::derived_from<LabelledRow> Row, typename Fixture = CommandLineTest>
+class RowsTest : public Fixture, public testing::WithParamInterface<Row> {
 };

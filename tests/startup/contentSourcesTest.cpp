@@ -56,17 +56,23 @@ TEST_F(ContentSourcesTest, EightReadersAskedSevenStarted)
     EXPECT_TRUE(pumpUntil([&] { return closedNotices() == 7; }, 10000)) << closedNotices();
 }
 
-TEST_F(ContentSourcesTest, TailOfAMissingFileReportsThenTheBanner)
-{
-    run({"-tail", "/no/such/log"});
-    EXPECT_EQ(viewText(), std::string("--can not tail /no/such/log : 2\n") + bannerText);
+struct MissingCase : LabelledRow {
+    std::string name;
+};
 
-    TearDown();
-    SetUp();
-    const std::string longName = "/no/" + std::string(3000, 'n');
-    run({"-tail", longName});
-    EXPECT_EQ(viewText(), "--can not tail " + longName + " : 2\n" + bannerText);
+using TailOfAMissingFile = RowsTest<MissingCase>;
+
+// The name is reported whole, however long.
+TEST_P(TailOfAMissingFile, ReportsThenTheBanner)
+{
+    run({"-tail", GetParam().name});
+    EXPECT_EQ(viewText(), "--can not tail " + GetParam().name + " : 2\n" + bannerText);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, TailOfAMissingFile,
+                         testing::Values(MissingCase{"ShortName", "/no/such/log"},
+                                         MissingCase{"LongName", "/no/" + std::string(3000, 'n')}),
+                         rowLabel<MissingCase>);
 
 TEST_F(ContentSourcesTest, TailFollowsWhatIsAppendedAfterTheStart)
 {
@@ -80,154 +86,176 @@ TEST_F(ContentSourcesTest, TailFollowsWhatIsAppendedAfterTheStart)
     EXPECT_FALSE(viewHolds("old line"));
 }
 
-TEST_F(ContentSourcesTest, ExecTakesTheRestOfTheLineForTheChild)
+struct ExecCase : LabelledRow {
+    std::vector<std::string> args;
+    std::string title;
+    std::string block;
+};
+
+using ExecOption = RowsTest<ExecCase>;
+
+TEST_P(ExecOption, TakesTheRestOfTheLineForTheChild)
 {
-    struct Case {
-        std::initializer_list<std::string> args;
-        std::string title;
-        std::string block;
-    };
-    using namespace std::string_literals;
-    const Case cases[] = {
-        {{"-exec", "P"}, "Strimble: P", "P\0\0"s},
-        {{"-e", "P", "A", "B"}, "Strimble: P A B", "P\0\"A\" \"B\"\0\0"s},
-        {{"-exec", "my prog", "a b", "", "say \"hi\"\\"},
-         "Strimble: 'my prog' 'a b' '' 'say \"hi\"\\'",
-         "my prog\0\"a b\" \"\" \"say \\\"hi\\\"\\\\\"\0\0"s},
-        // Help forms and other options after the program name belong to the child.
-        {{"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"},
-         "Strimble: P '-?' -nomenu -g 1x1+1+1",
-         "P\0\"-?\" \"-nomenu\" \"-g\" \"1x1+1+1\"\0\0"s},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.title);
-        run(c.args);
-        EXPECT_EQ(frameTitle(), c.title);
-        EXPECT_EQ(childName, argv[2]);
-        ASSERT_NE(childArgs, nullptr);
-        EXPECT_EQ(std::string(childArgs, c.block.size()), c.block);
-        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
-        EXPECT_EQ(takeQueued(WM_COMMAND), 0);
-        EXPECT_EQ(menuItemAttr(IDM_RESTARTCHILD, MIA_DISABLED), 0u);
-        EXPECT_EQ(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
-        EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
-        EXPECT_EQ(wi.x, 0);
-        EXPECT_EQ(viewText(), "") << "a child counts as something to display";
-        TearDown();
-        SetUp();
-    }
+    const ExecCase &c = GetParam();
+    run(c.args);
+    EXPECT_EQ(frameTitle(), c.title);
+    EXPECT_EQ(childName, argv[2]);
+    ASSERT_NE(childArgs, nullptr);
+    EXPECT_EQ(std::string(childArgs, c.block.size()), c.block);
+    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
+    EXPECT_EQ(takeQueued(WM_COMMAND), 0);
+    EXPECT_EQ(menuItemAttr(IDM_RESTARTCHILD, MIA_DISABLED), 0u);
+    EXPECT_EQ(menuItemAttr(IDM_CLEARONRESTART, MIA_DISABLED), 0u);
+    EXPECT_NE(menuItemAttr(IDM_CLEARONRESTART, MIA_CHECKED), 0u);
+    EXPECT_EQ(wi.x, 0);
+    EXPECT_EQ(viewText(), "") << "a child counts as something to display";
 }
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ExecOption,
+    testing::Values(ExecCase{"ProgramAlone", {"-exec", "P"}, "Strimble: P", "P\0\0"s},
+                    ExecCase{"ProgramAndWords", {"-e", "P", "A", "B"}, "Strimble: P A B", "P\0\"A\" \"B\"\0\0"s},
+                    ExecCase{"BlanksQuotesAndBackslashes",
+                             {"-exec", "my prog", "a b", "", "say \"hi\"\\"},
+                             "Strimble: 'my prog' 'a b' '' 'say \"hi\"\\'",
+                             "my prog\0\"a b\" \"\" \"say \\\"hi\\\"\\\\\"\0\0"s},
+                    // Help forms and other options after the program name belong to the child.
+                    ExecCase{"OptionsAfterTheProgram",
+                             {"-e", "P", "-?", "-nomenu", "-g", "1x1+1+1"},
+                             "Strimble: P '-?' -nomenu -g 1x1+1+1",
+                             "P\0\"-?\" \"-nomenu\" \"-g\" \"1x1+1+1\"\0\0"s}),
+    rowLabel<ExecCase>);
 
 // The title reads as the command line a shell would run: each word that a shell would split,
 // expand or take as quoting is quoted.
-TEST_F(ContentSourcesTest, ChildTitleQuotesWhatAShellWouldTakeApart)
+struct TitleCase : LabelledRow {
+    std::vector<std::string> args;
+    std::string title;
+};
+
+using ChildTitle = RowsTest<TitleCase>;
+
+TEST_P(ChildTitle, QuotesWhatAShellWouldTakeApart)
 {
-    struct Case {
-        std::initializer_list<std::string> args;
-        std::string title;
-    };
-    const Case cases[] = {
-        {{"-exec", "sh", "-c", "ls -l /; echo done"}, "Strimble: sh -c 'ls -l /; echo done'"},
-        {{"-e", "printf", "%s\\n", "it's", "a;b", "$HOME", "x*", "~", "a\tb"},
-         "Strimble: printf '%s\\n' 'it'\\''s' 'a;b' '$HOME' 'x*' '~' 'a\tb'"},
-        {{"-e", "env", "A=1", "./run-it_2", "user@host:/a,b", "+5%"},
-         "Strimble: env A=1 ./run-it_2 user@host:/a,b +5%"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.title);
-        run(c.args);
-        EXPECT_EQ(frameTitle(), c.title);
-        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
-        TearDown();
-        SetUp();
-    }
+    run(GetParam().args);
+    EXPECT_EQ(frameTitle(), GetParam().title);
+    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChildTitle,
+                         testing::Values(TitleCase{"ShellScript",
+                                                   {"-exec", "sh", "-c", "ls -l /; echo done"},
+                                                   "Strimble: sh -c 'ls -l /; echo done'"},
+                                         TitleCase{"ShellSpecials",
+                                                   {"-e", "printf", "%s\\n", "it's", "a;b", "$HOME", "x*", "~", "a\tb"},
+                                                   "Strimble: printf '%s\\n' 'it'\\''s' 'a;b' '$HOME' 'x*' '~' 'a\tb'"},
+                                         TitleCase{"PlainWordsStayBare",
+                                                   {"-e", "env", "A=1", "./run-it_2", "user@host:/a,b", "+5%"},
+                                                   "Strimble: env A=1 ./run-it_2 user@host:/a,b +5%"}),
+                         rowLabel<TitleCase>);
 
 // Followed files and standard input name the window when no file or child does; a file that
 // could not be followed is not named.
-TEST_F(ContentSourcesTest, TitleNamesWhatIsFollowedWhenNothingElseNamesIt)
+struct FollowedCase : LabelledRow {
+    std::vector<std::string> args; // "@" stands for the test's folder and a slash
+    std::string title;
+    int readers;
+};
+
+using FollowedTitle = RowsTest<FollowedCase>;
+
+std::string inFolder(std::string text, const std::string &folder)
 {
-    struct Case {
-        std::vector<std::string> args;
-        std::string title;
-        int readers;
-    };
-    constexpr size_t caseCount = 6;
-    for (size_t k = 0; k < caseCount; ++k) {
-        // The files go with each fresh window's folder.
-        const std::string log = makeFile("app.log", "");
-        const std::string spaced = makeFile("db's log", "");
-        const std::string shown = makeFile("shown.txt", "text\n");
-        const Case cases[caseCount] = {
-            {{"-tail", log, "-tail", spaced}, "Strimble: -tail " + log + ", -tail '" + dir + "/db'\\''s log'", 0},
-            {{"-s", "-tail", log, "-stdin"}, "Strimble: -stdin, -tail " + log + ", -stdin", 2},
-            {{"-tail", "/no/such/log", "-stdin"}, "Strimble: -stdin", 1},
-            {{"-tail", "/no/such/log"}, "Strimble", 0},
-            {{"-tail", log, shown, "-stdin"}, "Strimble: " + shown, 1},
-            {{"-stdin", "-exec", "P"}, "Strimble: P", 1},
-        };
-        const Case &c = cases[k];
-        SCOPED_TRACE(c.title);
-        // Each reader ends at once, and says so before the window goes.
-        const StandardInputFrom input(open("/dev/null", O_RDONLY | O_CLOEXEC));
-        run(c.args);
-        EXPECT_EQ(frameTitle(), c.title);
-        // The followers outlive the window: each shows a line of its file, so that it is done
-        // with the window's record before the next case makes a new one.
-        for (size_t a = 0; a + 1 < c.args.size(); ++a) {
-            const std::string &followed = c.args[a + 1];
-            if (c.args[a] == "-tail" && std::filesystem::exists(followed)) {
-                // A line written before the follower has skipped what was there counts as old:
-                // written again every 100 ms until one shows.
-                const std::string seen = "seen " + std::to_string(a) + "\n";
-                auto written = std::chrono::steady_clock::time_point{};
-                EXPECT_TRUE(pumpUntil(
-                    [&] {
-                        if (viewHolds(seen)) {
-                            return true;
-                        }
-                        if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(100)) {
-                            std::ofstream(followed, std::ios::app) << seen;
-                            written = std::chrono::steady_clock::now();
-                        }
-                        return false;
-                    },
-                    10000))
-                    << followed;
-            }
-        }
-        takeQueued(UM_RESTARTCHILD);
-        EXPECT_TRUE(pumpUntil([&] { return closedNotices() == c.readers; }, 10000)) << closedNotices();
-        TearDown();
-        SetUp();
+    for (size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += folder.size() + 1) {
+        text.replace(at, 1, folder + "/");
     }
+    return text;
 }
 
-// -pty only matches exactly and before -exec; it sets up nothing to display by itself.
-TEST_F(ContentSourcesTest, PtyBeforeExecOnly)
+TEST_P(FollowedTitle, NamesWhatIsFollowedWhenNothingElseNamesIt)
 {
-    struct Case {
-        std::initializer_list<std::string> args;
-        BOOL pty;
-        std::string text;
-    };
-    const std::string banner = bannerText;
-    const Case cases[] = {
-        {{"-pty", "-exec", "P"}, TRUE, ""},
-        {{"-exec", "P", "-pty"}, FALSE, ""},
-        {{"-pty"}, TRUE, banner},
-        {{"-PTY"}, FALSE, "\n--unknown option:-PTY--\n" + banner},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(*c.args.begin());
-        run(c.args);
-        EXPECT_EQ(childPty, c.pty);
-        EXPECT_EQ(viewText(), c.text);
-        childPty = FALSE;
-        TearDown();
-        SetUp();
+    makeFile("app.log", "");
+    makeFile("db's log", "");
+    makeFile("shown.txt", "text\n");
+    std::vector<std::string> words;
+    for (const std::string &arg : GetParam().args) {
+        words.push_back(inFolder(arg, dir));
     }
+    // Each reader ends at once, and says so before the window goes.
+    const StandardInputFrom input(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    run(words);
+    EXPECT_EQ(frameTitle(), inFolder(GetParam().title, dir));
+    // The followers outlive the window: each shows a line of its file, so that it is done with
+    // the window's record before the next test makes a new one.
+    for (size_t a = 0; a + 1 < words.size(); ++a) {
+        const std::string &followed = words[a + 1];
+        if (words[a] == "-tail" && std::filesystem::exists(followed)) {
+            // A line written before the follower has skipped what was there counts as old:
+            // written again every 100 ms until one shows.
+            const std::string seen = "seen " + std::to_string(a) + "\n";
+            auto written = std::chrono::steady_clock::time_point{};
+            EXPECT_TRUE(pumpUntil(
+                [&] {
+                    if (viewHolds(seen)) {
+                        return true;
+                    }
+                    if (std::chrono::steady_clock::now() - written > std::chrono::milliseconds(100)) {
+                        std::ofstream(followed, std::ios::app) << seen;
+                        written = std::chrono::steady_clock::now();
+                    }
+                    return false;
+                },
+                10000))
+                << followed;
+        }
+    }
+    takeQueued(UM_RESTARTCHILD);
+    EXPECT_TRUE(pumpUntil([&] { return closedNotices() == GetParam().readers; }, 10000)) << closedNotices();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FollowedTitle,
+    testing::Values(
+        FollowedCase{"TwoFollowedFiles",
+                     {"-tail", "@app.log", "-tail", "@db's log"},
+                     "Strimble: -tail @app.log, -tail '@db'\\''s log'",
+                     0},
+        FollowedCase{
+            "StandardInputTwice", {"-s", "-tail", "@app.log", "-stdin"}, "Strimble: -stdin, -tail @app.log, -stdin", 2},
+        FollowedCase{"MissingFileNotNamed", {"-tail", "/no/such/log", "-stdin"}, "Strimble: -stdin", 1},
+        FollowedCase{"NothingFollowed", {"-tail", "/no/such/log"}, "Strimble", 0},
+        FollowedCase{"ShownFileNamesIt", {"-tail", "@app.log", "@shown.txt", "-stdin"}, "Strimble: @shown.txt", 1},
+        FollowedCase{"ChildNamesIt", {"-stdin", "-exec", "P"}, "Strimble: P", 1}),
+    rowLabel<FollowedCase>);
+
+// -pty only matches exactly and before -exec; it sets up nothing to display by itself.
+struct PtyCase : LabelledRow {
+    std::vector<std::string> args;
+    BOOL pty;
+    std::string text;
+};
+
+using PtyOption = RowsTest<PtyCase>;
+
+TEST_P(PtyOption, OnlyBeforeExec)
+{
+    run(GetParam().args);
+    EXPECT_EQ(childPty, GetParam().pty);
+    EXPECT_EQ(viewText(), GetParam().text);
+    childPty = FALSE;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PtyOption,
+                         testing::Values(PtyCase{"BeforeExec", {"-pty", "-exec", "P"}, TRUE, ""},
+                                         PtyCase{"AfterExecIsTheChilds", {"-exec", "P", "-pty"}, FALSE, ""},
+                                         PtyCase{"Alone", {"-pty"}, TRUE, bannerText},
+                                         PtyCase{"UpperCaseIsUnknown",
+                                                 {"-PTY"},
+                                                 FALSE,
+                                                 std::string("\n--unknown option:-PTY--\n") + bannerText}),
+                         rowLabel<PtyCase>);
 
 TEST_F(ContentSourcesTest, WithoutAMenuTheChildStillStarts)
 {

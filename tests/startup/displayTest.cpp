@@ -48,19 +48,27 @@ TEST_F(DisplayTest, EveryHelpFormAsksForInfoOnce)
     EXPECT_EQ(infos, 10);
 }
 
-TEST_F(DisplayTest, ValueOptionGivenLastIsDropped)
+struct ValueOptionCase : LabelledRow {
+    const char *option;
+};
+
+using ValueOptionGivenLast = RowsTest<ValueOptionCase>;
+
+TEST_P(ValueOptionGivenLast, IsDropped)
 {
-    for (const char *option : {"-g", "-geometry", "-f", "-font", "-tail", "-exec", "-e"}) {
-        SCOPED_TRACE(option);
-        run({option});
-        EXPECT_EQ(viewText(), bannerText);
-        EXPECT_STREQ(wi.fontnamesize, "11.System VIO");
-        EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 0);
-        EXPECT_EQ(childName, nullptr);
-        TearDown();
-        SetUp();
-    }
+    run({GetParam().option});
+    EXPECT_EQ(viewText(), bannerText);
+    EXPECT_STREQ(wi.fontnamesize, "11.System VIO");
+    EXPECT_EQ(takeQueued(UM_RESTARTCHILD), 0);
+    EXPECT_EQ(childName, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, ValueOptionGivenLast,
+                         testing::Values(ValueOptionCase{"g", "-g"}, ValueOptionCase{"geometry", "-geometry"},
+                                         ValueOptionCase{"f", "-f"}, ValueOptionCase{"font", "-font"},
+                                         ValueOptionCase{"tail", "-tail"}, ValueOptionCase{"exec", "-exec"},
+                                         ValueOptionCase{"e", "-e"}),
+                         rowLabel<ValueOptionCase>);
 
 TEST_F(DisplayTest, LaterFileStandsAboveAndNamesTheWindow)
 {
@@ -88,9 +96,10 @@ TEST_F(DisplayTest, FileGoesInByChunksWithItsNulsShown)
     const std::string withNul = makeFile("nul", firstChunk + "next chunk\n");
     run({withNul});
     EXPECT_EQ(viewText(), std::string(10, 'x') + "^@" + std::string(32768 - 12, 'x') + "^@next chunk\n");
+}
 
-    TearDown();
-    SetUp();
+TEST_F(DisplayTest, FileOfManyChunksIsShownWhole)
+{
     std::string big;
     for (int i = 0; big.size() < 100000; ++i) {
         big += "line " + std::to_string(i) + "\n";
@@ -99,13 +108,14 @@ TEST_F(DisplayTest, FileGoesInByChunksWithItsNulsShown)
     EXPECT_EQ(viewText(), big);
 }
 
-TEST_F(DisplayTest, UnknownArgumentsAreReportedAboveEarlierFiles)
+TEST_F(DisplayTest, UnknownArgumentsAreReportedAboveTheBanner)
 {
     run({"-x", "/no/such/file"});
     EXPECT_EQ(viewText(), std::string("\n--unknown option:-x--\n\n--unknown option:/no/such/file--\n") + bannerText);
+}
 
-    TearDown();
-    SetUp();
+TEST_F(DisplayTest, UnknownArgumentsAreReportedAboveEarlierFiles)
+{
     run({makeFile("a", "alpha\n"), "-x"});
     EXPECT_EQ(viewText(), "\n--unknown option:-x--\nalpha\n");
 }

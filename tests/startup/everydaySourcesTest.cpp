@@ -44,137 +44,133 @@ std::string numbered(int from, int to, const std::string &prefix = "")
     return lines;
 }
 
-struct ChildCase {
-    const char *label;
+struct ChildCase : LabelledRow {
     std::vector<std::string> words;
     std::string out; // what the child's tree writes to standard output, in order
     std::string err; // to standard error, every line beginning with "err"
     std::string report;
 };
 
+using EndReport = RowsTest<ChildCase>;
+
 // Everything arrives, each stream in its order, and the report stands last: behind the last
 // line of each stream and both closing notices.
-TEST_F(EverydaySourcesTest, EndReportComesAfterEverythingTheTreeWrote)
+TEST_P(EndReport, ComesAfterEverythingTheTreeWrote)
 {
-    const ChildCase cases[] = {
-        {"exits at once", {"sh", "-c", "exit 3"}, "", "", "--ChildProcess returned 3\n"},
-        {"a few lines, then exits", {"seq", "1", "12"}, numbered(1, 12), "", "--ChildProcess returned 0\n"},
-        {"a long flood", {"seq", "1", "200000"}, numbered(1, 200000), "", "--ChildProcess returned 0\n"},
-        {"both streams",
-         {"sh", "-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done; kill -TERM $$"},
-         numbered(1, 3, "out"),
-         numbered(1, 3, "err"),
-         "--ChildProcess Exception 15\n"},
-        {"a grandchild writes last",
-         {"sh", "-c", "(sleep 0.3; echo late) & echo early"},
-         "early\nlate\n",
-         "",
-         "--ChildProcess returned 0\n"},
-    };
-    for (const ChildCase &c : cases) {
-        SCOPED_TRACE(c.label);
-        const LeakCounts before;
-        std::vector<std::string> arguments{"-exec"};
-        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
-        run(arguments);
-        // The run's threads have ended and the view has taken all they posted.
-        ASSERT_TRUE(pumpUntil([&] { return LeakCounts{} == before && nothingQueued() && !viewEnd(1).empty(); }, 120000))
-            << viewEnd(300);
+    const ChildCase &c = GetParam();
+    const LeakCounts before;
+    std::vector<std::string> arguments{"-exec"};
+    arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+    run(arguments);
+    // The run's threads have ended and the view has taken all they posted.
+    ASSERT_TRUE(pumpUntil([&] { return LeakCounts{} == before && nothingQueued() && !viewEnd(1).empty(); }, 120000))
+        << viewEnd(300);
 
-        std::vector<std::string> lines = linesOf(viewText());
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), c.report);
-        lines.pop_back();
-        std::string out;
-        std::string err;
-        for (const std::string &line : lines) {
-            (line.starts_with("err") || line == stderrClosed ? err : out) += line;
-        }
-        EXPECT_EQ(out, c.out + stdoutClosed);
-        EXPECT_EQ(err, c.err + stderrClosed);
-        TearDown();
-        SetUp();
+    std::vector<std::string> lines = linesOf(viewText());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.report);
+    lines.pop_back();
+    std::string out;
+    std::string err;
+    for (const std::string &line : lines) {
+        (line.starts_with("err") || line == stderrClosed ? err : out) += line;
     }
+    EXPECT_EQ(out, c.out + stdoutClosed);
+    EXPECT_EQ(err, c.err + stderrClosed);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EndReport,
+    testing::Values(
+        ChildCase{"ExitsAtOnce", {"sh", "-c", "exit 3"}, "", "", "--ChildProcess returned 3\n"},
+        ChildCase{"AFewLinesThenExits", {"seq", "1", "12"}, numbered(1, 12), "", "--ChildProcess returned 0\n"},
+        ChildCase{"ALongFlood", {"seq", "1", "200000"}, numbered(1, 200000), "", "--ChildProcess returned 0\n"},
+        ChildCase{"BothStreams",
+                  {"sh", "-c", "for i in 1 2 3; do echo out$i; echo err$i >&2; done; kill -TERM $$"},
+                  numbered(1, 3, "out"),
+                  numbered(1, 3, "err"),
+                  "--ChildProcess Exception 15\n"},
+        ChildCase{"AGrandchildWritesLast",
+                  {"sh", "-c", "(sleep 0.3; echo late) & echo early"},
+                  "early\nlate\n",
+                  "",
+                  "--ChildProcess returned 0\n"}),
+    rowLabel<ChildCase>);
 
 // Text mode: every CR LF reads as LF, wherever the chunks of the read fall; any other CR stays.
-TEST_F(EverydaySourcesTest, FileWithCrLfLineEndsShowsLf)
+struct CrLfCase : LabelledRow {
+    std::string bytes;
+    std::string shown;
+};
+
+using FileWithCrLf = RowsTest<CrLfCase>;
+
+TEST_P(FileWithCrLf, LineEndsShowAsLf)
 {
-    const std::string chunkMinusOne(32767, 'x');
-    const struct {
-        const char *label;
-        std::string bytes;
-        std::string shown;
-    } cases[] = {
-        {"CR LF", "one\r\ntwo\r\n", "one\ntwo\n"},
-        {"LF only", "one\ntwo\n", "one\ntwo\n"},
-        {"lone CRs", "one\rtwo\r", "one\rtwo\r"},
-        {"CR before CR LF", "one\r\r\ntwo", "one\r\ntwo"},
-        {"CR LF across two chunks", chunkMinusOne + "\r\nnext\r\n", chunkMinusOne + "\nnext\n"},
-        {"CR at a chunk's end, no LF", chunkMinusOne + "\rnext", chunkMinusOne + "\rnext"},
-        {"CR ends the file", "one\r", "one\r"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        run({makeFile("text", c.bytes)});
-        EXPECT_EQ(viewText(), c.shown);
-        TearDown();
-        SetUp();
-    }
+    run({makeFile("text", GetParam().bytes)});
+    EXPECT_EQ(viewText(), GetParam().shown);
 }
+
+const std::string chunkMinusOne(32767, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileWithCrLf,
+    testing::Values(CrLfCase{"CrLf", "one\r\ntwo\r\n", "one\ntwo\n"}, CrLfCase{"LfOnly", "one\ntwo\n", "one\ntwo\n"},
+                    CrLfCase{"LoneCrs", "one\rtwo\r", "one\rtwo\r"},
+                    CrLfCase{"CrBeforeCrLf", "one\r\r\ntwo", "one\r\ntwo"},
+                    CrLfCase{"CrLfAcrossTwoChunks", chunkMinusOne + "\r\nnext\r\n", chunkMinusOne + "\nnext\n"},
+                    CrLfCase{"CrAtAChunksEndNoLf", chunkMinusOne + "\rnext", chunkMinusOne + "\rnext"},
+                    CrLfCase{"CrEndsTheFile", "one\r", "one\r"}),
+    rowLabel<CrLfCase>);
 
 // Pipes and FIFOs named as files are read to their end before start-up goes on; /dev/null
 // is an empty file.
-TEST_F(EverydaySourcesTest, PipesFifosAndDevNullNamedAsFilesAreRead)
+const std::string pipedText = numbered(1, 20000, "line ");
+
+TEST_F(EverydaySourcesTest, PipeNamedAsAFileIsRead)
 {
-    const std::string text = numbered(1, 20000, "line ");
+    // As process substitution names it.
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const std::string name = "/dev/fd/" + std::to_string(ends[0]);
     {
-        SCOPED_TRACE("a pipe, as process substitution names it");
-        int ends[2];
-        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        const std::string name = "/dev/fd/" + std::to_string(ends[0]);
-        {
-            const WritingThread writer(ends[1], text);
-            run({name});
-        }
-        close(ends[0]);
-        EXPECT_EQ(viewText(), text);
-        EXPECT_EQ(frameTitle(), "Strimble: " + name);
-        TearDown();
-        SetUp();
+        const WritingThread writer(ends[1], pipedText);
+        run({name});
     }
+    close(ends[0]);
+    EXPECT_EQ(viewText(), pipedText);
+    EXPECT_EQ(frameTitle(), "Strimble: " + name);
+}
+
+TEST_F(EverydaySourcesTest, DevStdinAtTheEndOfAPipelineIsRead)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
     {
-        SCOPED_TRACE("/dev/stdin at the end of a pipeline");
-        int ends[2];
-        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-        {
-            const StandardInputFrom input(ends[0]);
-            const WritingThread writer(ends[1], "from the pipeline\r\n");
-            run({"/dev/stdin"});
-        }
-        EXPECT_EQ(viewText(), "from the pipeline\n");
-        TearDown();
-        SetUp();
+        const StandardInputFrom input(ends[0]);
+        const WritingThread writer(ends[1], "from the pipeline\r\n");
+        run({"/dev/stdin"});
     }
+    EXPECT_EQ(viewText(), "from the pipeline\n");
+}
+
+TEST_F(EverydaySourcesTest, FifoWithAWriterIsRead)
+{
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    files.push_back(fifo);
     {
-        SCOPED_TRACE("a FIFO with a writer");
-        const std::string fifo = dir + "/fifo";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        files.push_back(fifo);
-        {
-            const WritingThread writer(fifo, text);
-            run({fifo});
-        }
-        EXPECT_EQ(viewText(), text);
-        TearDown();
-        SetUp();
+        const WritingThread writer(fifo, pipedText);
+        run({fifo});
     }
-    {
-        SCOPED_TRACE("/dev/null");
-        run({"/dev/null"});
-        EXPECT_EQ(viewText(), "") << "no banner: an empty file is something displayed";
-        EXPECT_EQ(frameTitle(), "Strimble: /dev/null");
-    }
+    EXPECT_EQ(viewText(), pipedText);
+}
+
+TEST_F(EverydaySourcesTest, DevNullIsAnEmptyFile)
+{
+    run({"/dev/null"});
+    EXPECT_EQ(viewText(), "") << "no banner: an empty file is something displayed";
+    EXPECT_EQ(frameTitle(), "Strimble: /dev/null");
 }
 
 // A terminal is followed from what arrives after the start; what waits when the listener gets

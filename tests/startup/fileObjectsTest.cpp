@@ -3,8 +3,10 @@
 // or that change while followed: start-up always comes back, and what is reported or shown
 // is what the user should see.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -50,6 +53,7 @@ protected:
         CommandLineTest::SetUp();
     }
 
+public:
     std::string makeFifo()
     {
         const std::string path = objects + "/fifo";
@@ -77,6 +81,7 @@ protected:
         return path;
     }
 
+protected:
     static bool viewEndsWith(const std::string &end)
     {
         const std::string text = viewText();
@@ -88,40 +93,82 @@ protected:
 };
 
 // Each object is reported, not shown or followed; nothing of it stays open.
-TEST_F(FileObjectsTest, ObjectsThatAreNoFileAreReported)
+struct NoFileCase : LabelledRow {
+    std::function<std::string(FileObjectsTest &)> object;
+    int tailCode; // the code -tail reports
+};
+
+using ObjectThatIsNoFile = RowsTest<NoFileCase, FileObjectsTest>;
+
+TEST_P(ObjectThatIsNoFile, IsReported)
 {
-    struct Case {
-        const char *label;
-        std::string path;
-        int tailCode; // the code -tail reports
-    };
-    const Case cases[] = {{"directory", makeDirectory(), 21},
-                          {"endless device", "/dev/zero", 19},
-                          {"endless random device", "/dev/urandom", 19},
-                          {"socket", makeSocket(), 6}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.label);
-        const LeakCounts before;
-        run({c.path});
-        EXPECT_EQ(viewText(), "\n--unknown option:" + c.path + "--\n" + bannerText);
-        EXPECT_EQ(frameTitle(), "Strimble");
-        EXPECT_EQ(LeakCounts{}, before);
-        freshWindow();
-        run({"-tail", c.path});
-        EXPECT_EQ(viewText(), "--can not tail " + c.path + " : " + std::to_string(c.tailCode) + "\n" + bannerText);
-        EXPECT_EQ(LeakCounts{}, before);
-        freshWindow();
-    }
+    const std::string path = GetParam().object(*this);
+    const LeakCounts before;
+    run({path});
+    EXPECT_EQ(viewText(), "\n--unknown option:" + path + "--\n" + bannerText);
+    EXPECT_EQ(frameTitle(), "Strimble");
+    EXPECT_EQ(LeakCounts{}, before);
+    freshWindow();
+    run({"-tail", path});
+    EXPECT_EQ(viewText(), "--can not tail " + path + " : " + std::to_string(GetParam().tailCode) + "\n" + bannerText);
+    EXPECT_EQ(LeakCounts{}, before);
 }
+
+std::function<std::string(FileObjectsTest &)> device(const char *path)
+{
+    return [path](FileObjectsTest &) { return std::string(path); };
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, ObjectThatIsNoFile,
+                         testing::Values(NoFileCase{"Directory", &FileObjectsTest::makeDirectory, 21},
+                                         NoFileCase{"EndlessDevice", device("/dev/zero"), 19},
+                                         NoFileCase{"EndlessRandomDevice", device("/dev/urandom"), 19},
+                                         NoFileCase{"Socket", &FileObjectsTest::makeSocket, 6}),
+                         rowLabel<NoFileCase>);
+
+// Root opens any file whatever its mode. Capabilities belong to a thread, and the files are
+// opened on this one: while this lives, the thread reads only what a file's mode lets it.
+class ModeBindsThisThread {
+public:
+    ModeBindsThisThread()
+    {
+        if (syscall(SYS_capget, &header, saved) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        lowering = syscall(SYS_capset, &header, lowered) == 0;
+    }
+
+    ~ModeBindsThisThread()
+    {
+        if (lowering) {
+            syscall(SYS_capset, &header, saved);
+        }
+    }
+
+    ModeBindsThisThread(const ModeBindsThisThread &) = delete;
+    ModeBindsThisThread &operator=(const ModeBindsThisThread &) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool lowering = false;
+};
 
 TEST_F(FileObjectsTest, UnreadableFileIsReported)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root from reading; the socket case stands in for it";
-    }
     const std::string locked = objects + "/locked";
     std::ofstream(locked) << "secret\n";
     chmod(locked.c_str(), 0);
+    const ModeBindsThisThread asAnyUser;
+    const int probe = open(locked.c_str(), O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        close(probe);
+        GTEST_SKIP() << "this thread reads a file of mode 0: it could not give up the capability to read any "
+                        "file, so no file is unreadable to it (a directory and a socket are reported in "
+                        "ObjectThatIsNoFile)";
+    }
     run({locked});
     EXPECT_EQ(viewText(), "\n--unknown option:" + locked + "--\n" + bannerText);
     freshWindow();
@@ -134,11 +181,12 @@ TEST_F(FileObjectsTest, UnreadableFileIsReported)
 TEST_F(FileObjectsTest, TailOfAFifoShowsEachWritersLines)
 {
     const std::string fifo = makeFifo();
+    const std::set<pid_t> earlier = currentThreads();
     run({"-tail", fifo});
     EXPECT_EQ(viewText(), "");
     // What a FIFO holds when the listener starts counts as old, like a file's: the first writer
     // comes once the listener has skipped it and pauses in its polling.
-    ASSERT_TRUE(pumpUntil(someThreadPauses, 10000)) << "the listener never polled";
+    ASSERT_TRUE(pumpUntil([&] { return newThreadPauses(earlier); }, 10000)) << "the listener never polled";
     for (const std::string line : {"first writer\n", "second writer\n"}) {
         std::ofstream(fifo) << line; // opening waits for the listener's open end: it has one
         EXPECT_TRUE(pumpUntil([&] { return viewEndsWith(line); }, 10000)) << viewText();
@@ -156,6 +204,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000)) << "what was there is skipped";
     }
 
+public:
     bool shows(const std::string &line)
     {
         return pumpUntil([&] { return viewEndsWith(line); }, 10000);
@@ -176,47 +225,46 @@ TEST_F(FollowedFileTest, TruncatedIsFollowedFromItsNewStart)
 // A log rotated under its followed name: what the old file still gets before the switch is
 // shown, then the file that took the name is followed from its start, and the old one is let
 // go. A file deleted without a successor is followed through its handle until one comes.
-struct Rotation {
-    const char *label;
-    std::function<void(std::ofstream &old)> rotate;
+struct Rotation : LabelledRow {
+    std::function<void(FollowedFileTest &, std::ofstream &old)> rotate;
 };
 
-TEST_F(FollowedFileTest, RotatedLogIsFollowedIntoTheFileThatTakesItsName)
+using RotatedLog = RowsTest<Rotation, FollowedFileTest>;
+
+TEST_P(RotatedLog, IsFollowedIntoTheFileThatTakesItsName)
 {
-    const Rotation rotations[] = {
-        {"renamed and created",
-         [this](std::ofstream &old) {
-             std::filesystem::rename(log, log + ".1");
-             old << "rest of the old file\n" << std::flush;
-             std::ofstream(log) << "first of the new file\n";
-         }},
-        {"deleted, created later",
-         [this](std::ofstream &old) {
-             std::filesystem::remove(log);
-             old << "rest of the old file\n" << std::flush;
-             EXPECT_TRUE(shows("rest of the old file\n")) << "a deleted file is still followed";
-             std::ofstream(log) << "first of the new file\n";
-         }},
-    };
-    for (const Rotation &rotation : rotations) {
-        SCOPED_TRACE(rotation.label);
-        const LeakCounts before;
-        std::ofstream old(log, std::ios::app);
-        old << "before the rotation\n" << std::flush;
-        ASSERT_TRUE(shows("before the rotation\n")) << viewText();
-        rotation.rotate(old);
-        EXPECT_TRUE(shows("first of the new file\n")) << viewText();
-        std::ofstream(log, std::ios::app) << "second of the new file\n";
-        old << "into the old file after the switch\n" << std::flush;
-        EXPECT_TRUE(shows("second of the new file\n")) << viewText();
-        EXPECT_EQ(viewText(),
-                  "before the rotation\nrest of the old file\nfirst of the new file\n"
-                  "second of the new file\n");
-        old.close();
-        EXPECT_EQ(LeakCounts{}.descriptors, before.descriptors) << "the old file is let go";
-        std::filesystem::remove(log + ".1");
-        WinSendMsg(wi.hwndEdit, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(send(MLM_QUERYTEXTLENGTH)));
-    }
+    const LeakCounts before;
+    std::ofstream old(log, std::ios::app);
+    old << "before the rotation\n" << std::flush;
+    ASSERT_TRUE(shows("before the rotation\n")) << viewText();
+    GetParam().rotate(*this, old);
+    EXPECT_TRUE(shows("first of the new file\n")) << viewText();
+    std::ofstream(log, std::ios::app) << "second of the new file\n";
+    old << "into the old file after the switch\n" << std::flush;
+    EXPECT_TRUE(shows("second of the new file\n")) << viewText();
+    EXPECT_EQ(viewText(),
+              "before the rotation\nrest of the old file\nfirst of the new file\n"
+              "second of the new file\n");
+    old.close();
+    EXPECT_EQ(LeakCounts{}.descriptors, before.descriptors) << "the old file is let go";
+    std::filesystem::remove(log + ".1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rotations, RotatedLog,
+                         testing::Values(Rotation{"RenamedAndCreated",
+                                                  [](FollowedFileTest &test, std::ofstream &old) {
+                                                      std::filesystem::rename(test.log, test.log + ".1");
+                                                      old << "rest of the old file\n" << std::flush;
+                                                      std::ofstream(test.log) << "first of the new file\n";
+                                                  }},
+                                         Rotation{"DeletedCreatedLater",
+                                                  [](FollowedFileTest &test, std::ofstream &old) {
+                                                      std::filesystem::remove(test.log);
+                                                      old << "rest of the old file\n" << std::flush;
+                                                      EXPECT_TRUE(test.shows("rest of the old file\n"))
+                                                          << "a deleted file is still followed";
+                                                      std::ofstream(test.log) << "first of the new file\n";
+                                                  }}),
+                         rowLabel<Rotation>);
 
 } // namespace

@@ -43,16 +43,28 @@ bool threadIsBlocked(pid_t thread)
     return state == 'S' || state == 'D';
 }
 
-bool someThreadPauses()
+std::set<pid_t> currentThreads()
 {
+    std::set<pid_t> threads;
     DIR *tasks = opendir("/proc/self/task");
     if (tasks == nullptr) {
-        return false;
+        return threads;
     }
-    bool pausing = false;
     while (const dirent *entry = readdir(tasks)) {
-        pausing = pausing || (entry->d_name[0] != '.' && inTimedSleep(entry->d_name));
+        if (entry->d_name[0] != '.') {
+            threads.insert(static_cast<pid_t>(std::stol(entry->d_name)));
+        }
     }
     closedir(tasks);
-    return pausing;
+    return threads;
+}
+
+bool newThreadPauses(const std::set<pid_t> &earlier)
+{
+    for (const pid_t thread : currentThreads()) {
+        if (!earlier.contains(thread) && inTimedSleep(std::to_string(thread))) {
+            return true;
+        }
+    }
+    return false;
 }

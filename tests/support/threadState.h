@@ -5,8 +5,13 @@
 
 #include <sys/types.h>
 
+#include <set>
+
 // True while the thread (its id from gettid) sleeps in the kernel: blocked in a read, a wait or
 // on a lock. False once it runs again or has ended.
 bool threadIsBlocked(pid_t thread);
-// True while some thread of this process sits in a timed sleep (a polling loop's pause).
-bool someThreadPauses();
+// The threads of this process at the moment, by id.
+std::set<pid_t> currentThreads();
+// True while a thread of this process that is not among the earlier ones sits in a timed sleep
+// (a polling loop's pause): the threads of earlier tests may be pausing in loops of their own.
+bool newThreadPauses(const std::set<pid_t> &earlier);

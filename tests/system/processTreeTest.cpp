@@ -140,25 +140,28 @@ TEST(TreeKill, EndsEveryProcessOfTheTree)
     DosClose(child.output);
 }
 
+// Were the stale id to name the running tree, its kill would reach that tree's keeper ahead of
+// the stop asked for after it, and the tree would end killed: the child's own exit on the stop
+// shows that the stop was the first request its keeper got.
 TEST(TreeKill, StaleIdSignalsNothing)
 {
     StartedChild ended = startShell("exit 0");
     ASSERT_EQ(ended.rc, NO_ERROR);
     waitForTree(ended.id);
-    StartedChild running = startShell("echo $$; exec sleep 100");
+    StartedChild running = startShell("trap 'exit 7' TERM; echo ready; while :; do sleep 0.05; done");
     ASSERT_EQ(running.rc, NO_ERROR);
-    const long pid = std::stol(readLine(running.output));
+    ASSERT_EQ(readLine(running.output), "ready");
 
     EXPECT_NE(DosKillProcess(DKP_PROCESSTREE, ended.id), NO_ERROR);
     RESULTCODES codes{};
     PID whoDied = 0;
     EXPECT_NE(DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &codes, &whoDied, ended.id), NO_ERROR);
     EXPECT_NE(ended.id, running.id);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(processExists(pid));
 
-    DosKillProcess(DKP_PROCESSTREE, running.id);
-    waitForTree(running.id);
+    ASSERT_EQ(DosStopProcessTree(running.id, 60000), NO_ERROR);
+    codes = waitForTree(running.id);
+    EXPECT_EQ(codes.codeTerminate, TC_EXIT) << "the tree was killed before its stop";
+    EXPECT_EQ(codes.codeResult, 7u);
     DosClose(ended.output);
     DosClose(running.output);
 }

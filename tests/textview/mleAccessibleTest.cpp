@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -231,4 +232,57 @@ TEST_F(MleTest, ACaretSetByAnAssistiveToolScrollsIntoSight)
     const LONG first = firstChar();
     EXPECT_LE(first, lineStart(60));
     EXPECT_GT(first + view->wholeVisibleLines() * 8, lineStart(60));
+}
+
+// The line at, before or after an offset is found from the lines around it, and is Qt's own
+// answer over the whole text, at every offset; -2 stands for the caret's place, as in a stock
+// text widget.
+TEST_F(MleTest, BoundaryAnswersAreThoseOverTheWholeText)
+{
+    insert("first line\n\nthe w\xC3\xB6rds of \xF0\x9F\x98\x80 three\n  indented\nlast");
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    // Qt's answers over the whole text, from an interface without answers of its own.
+    struct Whole : QAccessibleTextInterface {
+        QAccessibleTextInterface *of;
+        QString text(int s, int e) const override { return of->text(s, e); }
+        int characterCount() const override { return of->characterCount(); }
+        int cursorPosition() const override { return of->cursorPosition(); }
+        void selection(int, int *s, int *e) const override { *s = *e = 0; }
+        int selectionCount() const override { return 0; }
+        void addSelection(int, int) override {}
+        void removeSelection(int) override {}
+        void setSelection(int, int, int) override {}
+        void setCursorPosition(int) override {}
+        QRect characterRect(int) const override { return {}; }
+        int offsetAtPoint(const QPoint &) const override { return -1; }
+        void scrollToSubstring(int, int) override {}
+        QString attributes(int, int *s, int *e) const override
+        {
+            *s = *e = 0;
+            return {};
+        }
+    } whole;
+    whole.of = text;
+    using Question = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const std::pair<const char *, Question> questions[] = {{"before", &QAccessibleTextInterface::textBeforeOffset},
+                                                           {"at", &QAccessibleTextInterface::textAtOffset},
+                                                           {"after", &QAccessibleTextInterface::textAfterOffset}};
+    const std::pair<const char *, QAccessible::TextBoundaryType> boundaries[] = {
+        {"line", QAccessible::LineBoundary}, {"paragraph", QAccessible::ParagraphBoundary}};
+    for (const auto &[questionName, question] : questions) {
+        for (const auto &[boundaryName, boundary] : boundaries) {
+            for (int offset = 0; offset <= text->characterCount(); ++offset) {
+                int start = 0, end = 0, wholeStart = 0, wholeEnd = 0;
+                const QString answer = (text->*question)(offset, boundary, &start, &end);
+                const QString expected = (whole.*question)(offset, boundary, &wholeStart, &wholeEnd);
+                EXPECT_EQ(std::make_tuple(answer, start, end), std::make_tuple(expected, wholeStart, wholeEnd))
+                    << questionName << " " << boundaryName << " " << offset;
+            }
+        }
+    }
+    int start = 0, end = 0, caretStart = 0, caretEnd = 0;
+    text->setCursorPosition(14);
+    EXPECT_EQ(text->textAtOffset(-2, QAccessible::LineBoundary, &caretStart, &caretEnd),
+              text->textAtOffset(14, QAccessible::LineBoundary, &start, &end));
+    EXPECT_EQ(std::make_pair(caretStart, caretEnd), std::make_pair(start, end));
 }

@@ -123,7 +123,7 @@ TEST_F(CommandTest, TheTitleSaysHowTheLastRunEndedUntilTheNextBegins)
         {"exception 11", 7500000, "Strimble: make -k (exception 11 after 2 h 05 min)"},
     };
     for (const auto &end : ends) {
-        runEnd *record = new runEnd{{}, end.ranMs, TRUE};
+        runEnd *record = new runEnd{{}, end.ranMs, TRUE, {}, {}};
         std::snprintf(record->how, sizeof record->how, "%s", end.how);
         ASSERT_TRUE(WinPostMsg(wi.hwndEdit, UM_RUNENDED, MPFROMP(record), MPVOID()));
         EXPECT_TRUE(pumpUntil([&] { return frameTitle() == end.title; }, 10000)) << frameTitle();

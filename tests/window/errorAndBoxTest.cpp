@@ -28,7 +28,10 @@ std::string messageOf(const ERRINFO *info)
 
 TEST(ErrorInfo, BlockCarriesTheTextOnceAndPerThread)
 {
-    EXPECT_EQ(WinGetErrorInfo(NULLHANDLE), nullptr);
+    // A test that ran before on this thread may have left a failure of its own.
+    if (PERRINFO left = WinGetErrorInfo(NULLHANDLE)) {
+        WinFreeErrorInfo(left);
+    }
     windowing::setLastError("first: ");
     windowing::setLastError("100% wrong: ");
     PERRINFO info = WinGetErrorInfo(NULLHANDLE);
