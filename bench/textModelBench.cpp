@@ -31,6 +31,12 @@ constexpr int appendedLines = 1000000;
 constexpr int batch = 40;
 constexpr Offset hundredMegabytes = 100LL << 20;
 const std::string shortLine = "abcdef\n"; // 7 bytes
+// Lines that name a location, and a terminal's hyperlink: recognised only when asked, so they
+// go in as fast as any line.
+const std::string plainLine = "this line names no place in any file of the tree.\n";
+const std::string locationLine = "src/a.c:12:5: error: expected ';' before 'return'\n";
+const std::string colouredLine = "\x1b[35m\x1b]0;https://example.org/w\x1b\\-Wunused\x1b[0m warning\n";
+const std::string hyperlinkLine = "\x1b]8;;https://example.org/w\x1b\\-Wunused\x1b]8;;\x1b\\ warning\n";
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -59,8 +65,10 @@ void appendThroughModel()
 }
 
 // The view's append protocol, message for message, against a real control.
-void appendThroughControl(HWND mle)
+void appendThroughControl(HWND mle, const std::string &line, const char *what)
 {
+    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
+               MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
     const auto start = Clock::now();
     for (int done = 0; done < appendedLines; done += batch) {
         WinSendMsg(mle, MLM_DISABLEREFRESH, nullptr, nullptr);
@@ -71,7 +79,7 @@ void appendThroughControl(HWND mle)
         if (end != 0 && end > maxSel)
             WinSendMsg(mle, MLM_SETSEL, MPFROMLONG(end), MPFROMLONG(end));
         for (int i = 0; i < batch; ++i)
-            WinSendMsg(mle, MLM_INSERT, MPFROMP(shortLine.c_str()), nullptr);
+            WinSendMsg(mle, MLM_INSERT, MPFROMP(line.c_str()), nullptr);
         const LONG last = LONGFROMMR(
             WinSendMsg(mle, MLM_LINEFROMCHAR,
                        MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))), nullptr));
@@ -86,7 +94,9 @@ void appendThroughControl(HWND mle)
     QApplication::processEvents();
     const auto painting = Clock::now();
     windowing::widgetOf(mle)->repaint();
-    row("append 1,000,000 lines of 7 bytes (control, batches of 40)", inserting, "s", "< 0.3 s");
+    if (what == nullptr)
+        return;
+    row(what, inserting, "s", "< 0.3 s");
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
 }
 
@@ -420,7 +430,13 @@ int main(int argc, char **argv)
     std::printf("%-58s %12s %-6s %s\n", "measure", "value", "unit", "target");
     if (wanted("append")) {
         appendThroughModel();
-        appendThroughControl(mle);
+        appendThroughControl(mle, shortLine, "append 1,000,000 lines of 7 bytes (control, batches of 40)");
+        // The first run to 50 MB grows the process's memory; the runs after it reuse that.
+        appendThroughControl(mle, plainLine, nullptr);
+        appendThroughControl(mle, plainLine, "  the same, 50-byte lines");
+        appendThroughControl(mle, locationLine, "  the same, 50-byte lines naming a location");
+        appendThroughControl(mle, colouredLine, "  the same, lines with a colour and a window title");
+        appendThroughControl(mle, hyperlinkLine, "  the same, lines with a terminal's hyperlink");
     }
     if (wanted("paint"))
         paintTable(mle, host);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The frame's menu bar: the "Options" submenu, then "Text" with the filter and Save As. The byte 0x08 separates a label
-// from the shortcut text shown beside it.
+// The frame's menu bar: the "Options" submenu, the walk through the locations in the text, then "Text" with
+// the filter and Save As. The byte 0x08 separates a label from the shortcut text shown beside it.
 #include <iterator>
 
 #include "pmwin.h"
@@ -30,6 +30,21 @@ const MENUITEM_TEMPLATE optionsItems[] = {
      nullptr, 0},
 };
 
+const MENUITEM_TEMPLATE locationItems[] = {
+    {IDM_NEXTLOCATION, MIS_TEXT, 0,
+     "~Next Location\x08"
+     "F8",
+     nullptr, 0},
+    {IDM_PREVIOUSLOCATION, MIS_TEXT, 0,
+     "~Previous Location\x08"
+     "Shift+F8",
+     nullptr, 0},
+    {IDM_OPENLOCATION, MIS_TEXT, 0,
+     "~Open Location\x08"
+     "Return",
+     nullptr, 0},
+};
+
 const MENUITEM_TEMPLATE textItems[] = {
     {IDM_FILTER, MIS_TEXT, 0,
      "~Filter\x08"
@@ -43,6 +58,7 @@ const MENUITEM_TEMPLATE textItems[] = {
 
 const MENUITEM_TEMPLATE menuBarItems[] = {
     {IDM_OPTIONS, MIS_TEXT | MIS_SUBMENU, 0, "~Options", optionsItems, std::size(optionsItems)},
+    {IDM_LOCATIONS, MIS_TEXT | MIS_SUBMENU, 0, "~Locations", locationItems, std::size(locationItems)},
     {IDM_TEXT, MIS_TEXT | MIS_SUBMENU, 0, "~Text", textItems, std::size(textItems)},
 };
 

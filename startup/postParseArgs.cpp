@@ -25,6 +25,7 @@ enum class Option {
     respawn,
     noNotify,
     highlight,
+    editor,
     exec,
     help,
     file
@@ -52,6 +53,7 @@ const OptionForms options[] = {
     {Option::respawn, false, {"-respawn"}},
     {Option::noNotify, false, {"-nonotify"}},
     {Option::highlight, true, {"-highlight"}},
+    {Option::editor, true, {"-editor"}},
     {Option::exec, true, {"-exec", "-e"}},
     {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
@@ -137,6 +139,9 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
             break;
         case Option::highlight:
             addHighlight(arg, pwi);
+            break;
+        case Option::editor:
+            editorCommand = arg;
             break;
         case Option::exec:
             // Everything from the program name on belongs to the child.

@@ -36,4 +36,5 @@ ULONG watchCount = 0;
 ULONG childGraceMs = 0;
 BOOL childRespawn = FALSE;
 BOOL childNotify = TRUE;
+PCSZ editorCommand = nullptr;
 PSZ infoText = usageText;

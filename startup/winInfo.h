@@ -41,6 +41,7 @@ extern ULONG watchCount;
 extern BOOL childRespawn;  // -respawn: a child that ended by itself starts again after a pause
 extern BOOL childNotify;   // a child that ended by itself while the window was inactive is notified; -nonotify: not
 extern ULONG childGraceMs; // -grace: a restart or the end sends SIGTERM and kills after this; 0: kills at once
+extern PCSZ editorCommand; // -editor: the command that opens a location, %f %l %c in it; null: none given
 extern PSZ infoText;
 
 // User messages of the text view.

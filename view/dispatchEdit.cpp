@@ -9,6 +9,7 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 #include "view/dispatchFind.h"
+#include "view/locationWalk.h"
 #include "view/provisionalLines.h"
 #include "view/runState.h"
 
@@ -179,15 +180,27 @@ void commandClearOnRestart(HWND)
                MPFROM2SHORT(MIA_CHECKED, checkState != 0 ? 0 : MIA_CHECKED));
 }
 
+void commandNextLocation(HWND hwnd) { walkLocations(hwnd, true); }
+
+void commandPreviousLocation(HWND hwnd) { walkLocations(hwnd, false); }
+
 struct Command {
     USHORT id;
     void (*action)(HWND hwnd);
 };
 
 const Command commands[] = {
-    {IDM_EXIT, commandExit},     {IDM_INFO, commandInfo},     {IDM_RESTARTCHILD, commandRestartChild},
-    {IDM_CLEAR, commandClear},   {IDM_SEARCH, commandSearch}, {IDM_CLEARONRESTART, commandClearOnRestart},
-    {IDM_FILTER, commandFilter}, {IDM_SAVEAS, commandSaveAs},
+    {IDM_EXIT, commandExit},
+    {IDM_INFO, commandInfo},
+    {IDM_RESTARTCHILD, commandRestartChild},
+    {IDM_CLEAR, commandClear},
+    {IDM_SEARCH, commandSearch},
+    {IDM_CLEARONRESTART, commandClearOnRestart},
+    {IDM_NEXTLOCATION, commandNextLocation},
+    {IDM_PREVIOUSLOCATION, commandPreviousLocation},
+    {IDM_OPENLOCATION, openSelectedLink},
+    {IDM_FILTER, commandFilter},
+    {IDM_SAVEAS, commandSaveAs},
 };
 
 } // namespace
@@ -203,6 +216,10 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return beginRun(hwnd);
     case UM_RUNENDED:
         return showRunEnded(mp1);
+    case MLM_QUERYLINK:
+        return queryLink(hwnd, mp1, mp2);
+    case MLM_OPENLINK:
+        return openLinkAt(hwnd, mp1);
     case WM_COMMAND:
         for (const Command &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {

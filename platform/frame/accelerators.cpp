@@ -21,6 +21,12 @@ int qtKeyOf(const ACCEL &accel)
             return Qt::Key_F3;
         case VK_F4:
             return Qt::Key_F4;
+        case VK_F8:
+            return Qt::Key_F8;
+        case VK_NEWLINE:
+            return Qt::Key_Return;
+        case VK_ENTER:
+            return Qt::Key_Enter;
         default:
             return 0;
         }

@@ -38,6 +38,8 @@ constexpr ULONG FILE_END = 2;
 APIRET DosSetFilePtrL(HFILE hf, LONGLONG ib, ULONG method, PLONGLONG pibActual);
 APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET DosClose(HFILE hf);
+// This layer's own: whether the name leads to a regular file (through links).
+BOOL dosIsRegularFile(PCSZ pszFileName);
 
 // ---- Pipes and handles -------------------------------------------------------------------
 APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb);
@@ -87,6 +89,13 @@ APIRET DosKillProcess(ULONG action, PID pid);
 // Stops a child's whole tree gently: SIGTERM to every process of it at once, SIGKILL to what is
 // left after graceMs. The tree's helper finishes the stop even when the program ends meanwhile.
 APIRET DosStopProcessTree(PID pid, ULONG graceMs);
+
+// This layer's own: starts a program apart from everything else this process runs, as a
+// desktop starts one: in a session of its own, a child of no process here (nothing waits for
+// it, nothing stops it with a child's tree, it outlives this process). argv: the program
+// (looked for on PATH) and its arguments, each given as it is (no shell), null-terminated.
+// Returns NO_ERROR once the program runs, else the error that kept it from starting.
+APIRET dosStartDetached(PCSZ const *argv);
 
 // The encoded form of one child word inside the argument block: the word in double quotes,
 // with backslash and double quote escaped by a backslash. Returns the number of bytes

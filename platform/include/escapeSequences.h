@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Escape sequences in the text that programs write for a terminal. Select Graphic Rendition
-// (ESC [ ... m) becomes a style beside the text; every other sequence (cursor moves, erasing,
-// window titles, hyperlinks, character sets) is removed, so that only what a terminal would
-// show is kept, copied and searched.
+// (ESC [ ... m) becomes a style beside the text, a hyperlink (OSC 8) a target beside the text it
+// covers; every other sequence (cursor moves, erasing, window titles, character sets) is
+// removed, so that only what a terminal would show is kept, copied and searched.
 #pragma once
 
 #include <cstddef>
@@ -51,13 +51,21 @@ struct StyledRange {
     TextStyle style;
 };
 
+// Visible text that a hyperlink covers, and its target as the program wrote it.
+struct LinkedRange {
+    std::int64_t start;
+    std::int64_t end;
+    std::string target;
+};
+
 // Applies the parameters of one SGR sequence (what stands between "ESC [" and "m").
 void applySgr(TextStyle &style, std::string_view parameters);
 
 // Removes the escape sequences of bytes, which start in the plain style. visible gets the rest;
 // styles gets the runs that are not plain, in order, without overlaps. A sequence cut off by
-// the end of bytes is removed as well.
-void stripEscapes(std::string_view bytes, std::string &visible, std::vector<StyledRange> &styles);
+// the end of bytes is removed as well. links, when given, gets the hyperlinks' ranges.
+void stripEscapes(std::string_view bytes, std::string &visible, std::vector<StyledRange> &styles,
+                  std::vector<LinkedRange> *links = nullptr);
 
 // The style in force after bytes, starting from style.
 TextStyle styleAfter(TextStyle style, std::string_view bytes);

@@ -218,6 +218,9 @@ constexpr USHORT AF_SYSCOMMAND = 0x0100;
 constexpr USHORT AF_HELP = 0x0200;
 constexpr USHORT VK_F3 = 0x0022;
 constexpr USHORT VK_F4 = 0x0023;
+constexpr USHORT VK_F8 = 0x0027;
+constexpr USHORT VK_NEWLINE = 0x0008; // Return
+constexpr USHORT VK_ENTER = 0x001E;   // Enter of the keypad
 
 // ---- Text control (WC_MLE) --------------------------------------------------------------
 constexpr ULONG MLS_WORDWRAP = 0x0001;
@@ -256,6 +259,25 @@ constexpr ULONG MLM_ADDHIGHLIGHT = 0x01CA;
 // for none; mp2: MLFSEARCH_CASESENSITIVE or 0).
 constexpr ULONG MLM_MARKMATCHES = 0x01CB;
 
+// This layer's own: selects from mp1 (anchor) to mp2 (cursor) and brings the selection into
+// sight as a search brings its match, clear of a dialog over the view.
+constexpr ULONG MLM_SHOWSEL = 0x01C0;
+// This layer's own, sent by the control to its own window, so that a subclass may answer for
+// the text it recognises. The pointer is over the character at mp1 with Ctrl held: mp2, an
+// MLE_LINK, gets the link there; TRUE when there is one. The control's own procedure answers for
+// the hyperlinks that programs wrote into the text (OSC 8), with their target.
+constexpr ULONG MLM_QUERYLINK = 0x01C1;
+// Ctrl+click on the character at mp1 that MLM_QUERYLINK found a link at: open it. The control's
+// own procedure does nothing.
+constexpr ULONG MLM_OPENLINK = 0x01C2;
+
+struct MLE_LINK {
+    IPT iptStart; // the characters the link covers
+    IPT iptEnd;
+    PSZ pszTarget; // a hyperlink's target, new[], the caller's to delete[]; null for recognised text
+};
+using PMLE_LINK = MLE_LINK *;
+
 constexpr ULONG MLFQS_MINSEL = 0;
 constexpr ULONG MLFQS_MAXSEL = 1;
 constexpr ULONG MLFQS_ANCHORSEL = 2;
@@ -271,7 +293,7 @@ struct MLE_SEARCHDATA {
     PCHAR pchReplace;
     SHORT cchFind;
     SHORT cchReplace;
-    IPT iptStart; // -1: the cursor
+    IPT iptStart; // -1: the cursor; a start given becomes where the match starts
     IPT iptStop;  // -1: the end of the text
     USHORT cchFound;
 };

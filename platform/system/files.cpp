@@ -90,3 +90,9 @@ BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf)
         return FALSE;
     return byName.st_dev != opened.st_dev || byName.st_ino != opened.st_ino ? TRUE : FALSE;
 }
+
+BOOL dosIsRegularFile(PCSZ pszFileName)
+{
+    struct stat status {};
+    return pszFileName != nullptr && stat(pszFileName, &status) == 0 && S_ISREG(status.st_mode);
+}

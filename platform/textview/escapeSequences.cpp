@@ -16,7 +16,25 @@ struct Sequence {
     bool finished;
     std::string_view parameters; // of an SGR sequence
     bool sgr;
+    bool hyperlink;          // ESC ] 8 ; params ; URI, ended by BEL or ESC backslash
+    std::string_view target; // its URI: empty where a link ends
 };
+
+// A sequence that is neither SGR nor a hyperlink.
+Sequence sequenceTo(std::size_t end, bool finished) { return {end, finished, {}, false, false, {}}; }
+
+// The operating system command of a string sequence: a hyperlink is "8;params;URI".
+Sequence withHyperlink(Sequence sequence, std::string_view command)
+{
+    if (command.substr(0, 2) != "8;")
+        return sequence;
+    const std::size_t uri = command.find(';', 2);
+    if (uri == std::string_view::npos)
+        return sequence;
+    sequence.hyperlink = true;
+    sequence.target = command.substr(uri + 1);
+    return sequence;
+}
 
 bool between(char c, char low, char high) { return c >= low && c <= high; }
 
@@ -28,7 +46,7 @@ Sequence scanSequence(std::string_view bytes, std::size_t at)
     const std::size_t n = bytes.size();
     std::size_t i = at + 1;
     if (i >= n)
-        return {n, false, {}, false};
+        return sequenceTo(n, false);
     const char kind = bytes[i++];
     if (kind == '[') {
         const std::size_t parametersStart = i;
@@ -38,43 +56,48 @@ Sequence scanSequence(std::string_view bytes, std::size_t at)
         while (i < n && between(bytes[i], 0x20, 0x2f))
             ++i;
         if (i >= n)
-            return {n, false, {}, false};
+            return sequenceTo(n, false);
         if (!between(bytes[i], 0x40, 0x7e))
-            return {i, true, {}, false};
+            return sequenceTo(i, true);
         const std::string_view parameters = bytes.substr(parametersStart, parametersEnd - parametersStart);
         // Private forms (ESC [ > ... m and the like) are other things than colours.
         const bool isSgr = bytes[i] == 'm' && parametersEnd == i &&
                            parameters.find_first_of("<=>?") == std::string_view::npos;
-        return {i + 1, true, parameters, isSgr};
+        return {i + 1, true, parameters, isSgr, false, {}};
     }
     if (opensString(kind)) {
         // A string (title, hyperlink, device control) up to BEL or ESC backslash.
+        const std::size_t stringStart = i;
+        auto ended = [&](std::size_t end) {
+            const Sequence sequence = sequenceTo(end, true);
+            return kind == ']' ? withHyperlink(sequence, bytes.substr(stringStart, i - stringStart)) : sequence;
+        };
         for (; i < n; ++i) {
             if (bytes[i] == bell)
-                return {i + 1, true, {}, false};
+                return ended(i + 1);
             if (bytes[i] == escape)
-                return i + 1 >= n ? Sequence{n, false, {}, false}
-                                  : Sequence{bytes[i + 1] == '\\' ? i + 2 : i, true, {}, false};
+                return i + 1 >= n ? sequenceTo(n, false) : ended(bytes[i + 1] == '\\' ? i + 2 : i);
             if (bytes[i] == '\n')
-                return {i, true, {}, false};
+                return sequenceTo(i, true);
         }
-        return {n, false, {}, false};
+        return sequenceTo(n, false);
     }
     if (between(kind, 0x20, 0x2f)) { // character sets and the like: ESC ( B
         while (i < n && between(bytes[i], 0x20, 0x2f))
             ++i;
         if (i >= n)
-            return {n, false, {}, false};
-        return between(bytes[i], 0x30, 0x7e) ? Sequence{i + 1, true, {}, false} : Sequence{i, true, {}, false};
+            return sequenceTo(n, false);
+        return between(bytes[i], 0x30, 0x7e) ? sequenceTo(i + 1, true) : sequenceTo(i, true);
     }
     if (between(kind, 0x30, 0x7e)) // ESC 7, ESC =, ESC M ...
-        return {i, true, {}, false};
-    return {at + 1, true, {}, false}; // a lone ESC
+        return sequenceTo(i, true);
+    return sequenceTo(at + 1, true); // a lone ESC
 }
 
-// Calls text(view) for each visible run and sgr(parameters) for each SGR sequence, in order.
-template <class Text, class Sgr>
-void walkEscapes(std::string_view bytes, Text &&text, Sgr &&sgr)
+// Calls text(view) for each visible run and sequence(sequence) for each SGR sequence and
+// hyperlink, in order.
+template <class Text, class Found>
+void walkEscapes(std::string_view bytes, Text &&text, Found &&sequenceFound)
 {
     std::size_t pos = 0;
     while (pos < bytes.size()) {
@@ -86,8 +109,8 @@ void walkEscapes(std::string_view bytes, Text &&text, Sgr &&sgr)
         if (at == bytes.size())
             return;
         const Sequence sequence = scanSequence(bytes, at);
-        if (sequence.sgr)
-            sgr(sequence.parameters);
+        if (sequence.sgr || sequence.hyperlink)
+            sequenceFound(sequence);
         pos = sequence.end;
     }
 }
@@ -241,7 +264,8 @@ void applySgr(TextStyle &style, std::string_view text)
     }
 }
 
-void stripEscapes(std::string_view bytes, std::string &visible, std::vector<StyledRange> &styles)
+void stripEscapes(std::string_view bytes, std::string &visible, std::vector<StyledRange> &styles,
+                  std::vector<LinkedRange> *links)
 {
     visible.reserve(visible.size() + bytes.size());
     TextStyle style;
@@ -255,11 +279,24 @@ void stripEscapes(std::string_view bytes, std::string &visible, std::vector<Styl
         else
             styles.push_back({runStart, end, style});
     };
+    std::string_view target;
+    auto linkStart = runStart;
+    auto closeLink = [&] {
+        const auto end = static_cast<std::int64_t>(visible.size());
+        if (links != nullptr && !target.empty() && end > linkStart)
+            links->push_back({linkStart, end, std::string(target)});
+    };
     walkEscapes(
         bytes, [&](std::string_view text) { visible.append(text); },
-        [&](std::string_view parameters) {
+        [&](const Sequence &sequence) {
+            if (sequence.hyperlink) {
+                closeLink();
+                target = sequence.target;
+                linkStart = static_cast<std::int64_t>(visible.size());
+                return;
+            }
             TextStyle next = style;
-            applySgr(next, parameters);
+            applySgr(next, sequence.parameters);
             if (next == style)
                 return;
             close();
@@ -267,12 +304,17 @@ void stripEscapes(std::string_view bytes, std::string &visible, std::vector<Styl
             runStart = static_cast<std::int64_t>(visible.size());
         });
     close();
+    closeLink();
 }
 
 TextStyle styleAfter(TextStyle style, std::string_view bytes)
 {
     walkEscapes(
-        bytes, [](std::string_view) {}, [&](std::string_view parameters) { applySgr(style, parameters); });
+        bytes, [](std::string_view) {},
+        [&](const Sequence &sequence) {
+            if (sequence.sgr)
+                applySgr(style, sequence.parameters);
+        });
     return style;
 }
 

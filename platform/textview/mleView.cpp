@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -83,6 +84,7 @@ MleView::MleView(QWidget *parent, ULONG style)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
     viewport()->setBackgroundRole(QPalette::Base);
     fontChanged();
     installAccessibleFactory();
@@ -110,8 +112,9 @@ MleView::Offset MleView::insertText(std::string_view raw)
     std::string_view bytes = raw;
     std::string visible;
     std::vector<StyledRange> styles;
+    std::vector<LinkedRange> links;
     if (std::memchr(raw.data(), escape, raw.size()) != nullptr) {
-        stripEscapes(raw, visible, styles);
+        stripEscapes(raw, visible, styles, &links);
         bytes = visible;
     }
     if (bytes.empty())
@@ -135,7 +138,10 @@ MleView::Offset MleView::insertText(std::string_view raw)
     if (filtering())
         filterChanged(touched, 1, model_.lineFromOffset(at + count) - touched + 1);
     styles_.inserted(at, count, styles);
+    hyperlinks_.inserted(at, count, links);
     forgetMarks(at);
+    if (at < pointedLink_.second)
+        pointedLink_ = {-1, -1};
     noteWidestCandidate(at, count);
     // The user's selection stays as it was, with the new text behind it: a copy still gives
     // what was selected.
@@ -169,8 +175,10 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     if (filtering())
         filterChanged(touched, touchedLast - touched + 1, 1);
     behind_ = {};
+    pointedLink_ = {-1, -1};
     start = std::clamp<Offset>(start, 0, model_.length());
     styles_.removed(start, removed);
+    hyperlinks_.removed(start, removed);
     auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
@@ -223,16 +231,20 @@ void MleView::enableRefresh()
 MleView::Offset MleView::search(std::string_view pattern, Offset start, Offset stop, bool caseSensitive, bool select)
 {
     const Offset found = findShown(pattern, start, stop, caseSensitive);
-    if (found >= 0 && select) {
-        anchor_ = found;
-        cursor_ = found + static_cast<Offset>(pattern.size());
-        goalX_ = -1;
-        ensureCursorVisible();
-        moveClearOfDialogs(found);
-        refresh();
-        publishSelection();
-    }
+    if (found >= 0 && select)
+        showSelection(found, found + static_cast<Offset>(pattern.size()));
     return found;
+}
+
+void MleView::showSelection(Offset anchor, Offset cursor)
+{
+    anchor_ = std::clamp<Offset>(anchor, 0, model_.length());
+    cursor_ = std::clamp<Offset>(cursor, 0, model_.length());
+    goalX_ = -1;
+    ensureCursorVisible();
+    moveClearOfDialogs(std::min(anchor_, cursor_));
+    refresh();
+    publishSelection();
 }
 
 void MleView::moveClearOfDialogs(Offset matchStart)
@@ -757,6 +769,13 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     for (const auto &[start, length] : laid.controlRanges())
         formats.append({start, length, control});
     appendHighlights(formats, laid, lineStart, lineEnd);
+    if (pointedLink_.first >= 0) {
+        const auto [linkStart, linkEnd] = laid.positionsOf(pointedLink_.first, pointedLink_.second);
+        QTextCharFormat link;
+        link.setFontUnderline(true);
+        if (linkStart < linkEnd)
+            formats.append({linkStart, linkEnd - linkStart, link});
+    }
     const Offset selLow = std::min(anchor_, cursor_);
     const Offset selHigh = std::max(anchor_, cursor_);
     const auto [selStart, selEnd] = laid.positionsOf(selLow, selHigh);
@@ -800,6 +819,11 @@ void MleView::userMove(Offset to, bool extend)
 
 void MleView::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Control) {
+        pointAtLink(viewport()->mapFromGlobal(QCursor::pos()), true);
+        e->ignore();
+        return;
+    }
     if (e->matches(QKeySequence::SelectAll)) {
         selectAll();
         return;
@@ -861,6 +885,13 @@ void MleView::keyPressEvent(QKeyEvent *e)
     e->accept();
 }
 
+void MleView::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Control)
+        pointAtLink({}, false);
+    QAbstractScrollArea::keyReleaseEvent(e);
+}
+
 // Ctrl with plus (or equals, plus's key without Shift), minus, or 0.
 bool MleView::zoomKey(const QKeyEvent *e)
 {
@@ -904,6 +935,13 @@ void MleView::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
+    if (e->modifiers() & Qt::ControlModifier) {
+        pointAtLink(e->position().toPoint(), true);
+        if (pointedLink_.first >= 0) {
+            WinSendMsg(hwnd_, MLM_OPENLINK, MPFROMLONG(static_cast<LONG>(pointedLink_.first)), MPVOID());
+            return;
+        }
+    }
     const bool third = thirdClick(e);
     doubleClick_.reset();
     if (third) {
@@ -934,8 +972,44 @@ void MleView::dragTo(QPoint pos)
 
 void MleView::mouseMoveEvent(QMouseEvent *e)
 {
-    if (dragging_ && (e->buttons() & Qt::LeftButton))
+    if (dragging_ && (e->buttons() & Qt::LeftButton)) {
         dragTo(e->position().toPoint());
+        return;
+    }
+    pointAtLink(e->position().toPoint(), (e->modifiers() & Qt::ControlModifier) != 0);
+}
+
+MleView::Offset MleView::characterAt(QPoint pos)
+{
+    if (!viewport()->rect().contains(pos))
+        return -1;
+    const Offset caret = offsetAt(pos);
+    const qreal x = pos.x() + hOffset_;
+    const Line line = model_.lineFromOffset(caret);
+    if (x >= xOf(model_.lineEnd(line)))
+        return -1;
+    // The caret place nearest the point lies behind a character whose right half it is over.
+    return xOf(caret) > x ? previousChar(caret) : caret;
+}
+
+// Asks the window, whose procedure may recognise more than the control knows, only when the
+// pointer leaves the link it is over: a move along one costs nothing.
+void MleView::pointAtLink(QPoint pos, bool control)
+{
+    const Offset at = control ? characterAt(pos) : -1;
+    if (at >= 0 && at >= pointedLink_.first && at < pointedLink_.second)
+        return;
+    std::pair<Offset, Offset> found{-1, -1};
+    MLE_LINK link{};
+    if (at >= 0 && WinSendMsg(hwnd_, MLM_QUERYLINK, MPFROMLONG(static_cast<LONG>(at)), MPFROMP(&link))) {
+        delete[] link.pszTarget;
+        found = {link.iptStart, link.iptEnd};
+    }
+    if (found == pointedLink_)
+        return;
+    pointedLink_ = found;
+    viewport()->setCursor(found.first >= 0 ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    viewport()->update();
 }
 
 void MleView::mouseReleaseEvent(QMouseEvent *e)

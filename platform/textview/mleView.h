@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "highlightRules.h"
+#include "hyperlinkSpans.h"
 #include "lineFilter.h"
 #include "lineLayout.h"
 #include "lineWalk.h"
@@ -41,6 +42,7 @@ public:
     HWND pmHandle() const { return hwnd_; }
     const TextModel &model() const { return model_; }
     const StyleSpans &styles() const { return styles_; }
+    const HyperlinkSpans &hyperlinks() const { return hyperlinks_; }
 
     // Inserts at the selection's high end. A selection stays as it was; a plain insertion point
     // moves behind the new text. Escape sequences do not go in: colours become styles beside the
@@ -48,6 +50,8 @@ public:
     Offset insertText(std::string_view bytes);
     Offset removeText(Offset start, Offset count);
     void setSelection(Offset anchor, Offset cursor);
+    // Selects and brings the selection into sight as a search's match, clear of dialogs.
+    void showSelection(Offset anchor, Offset cursor);
     // Scrolls the caret into sight, as the user's own moves do.
     void revealCursor();
     Offset anchor() const { return anchor_; }
@@ -99,6 +103,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -181,9 +186,14 @@ private:
     Offset nextChar(Offset offset);
     std::pair<Offset, Offset> wordAround(Offset offset);
     void dragTo(QPoint viewportPos);
+    // The character under the point, or -1 where no character is.
+    Offset characterAt(QPoint viewportPos);
+    // With Ctrl held, the link under the pointer is underlined and the pointer is a hand.
+    void pointAtLink(QPoint viewportPos, bool control);
 
     TextModel model_;
     StyleSpans styles_;
+    HyperlinkSpans hyperlinks_;
     GlyphWidths widths_;
     std::vector<LineMarks> marks_;
     QFont shapingFont_;
@@ -228,6 +238,7 @@ private:
     bool painted_ = false;
     bool sizeReportPending_ = false; // a size taken before the first paint, told once the loop runs
     bool dragging_ = false;
+    std::pair<Offset, Offset> pointedLink_{-1, -1}; // the link under the pointer with Ctrl held
     int wheelRemainder_ = 0;
     QFont givenFont_;                                       // the font set from outside, the one Ctrl+0 goes back to
     bool zooming_ = false;                                  // the font being set is a zoom of the given one

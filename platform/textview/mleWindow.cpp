@@ -66,7 +66,21 @@ MRESULT search(MleView &view, ULONG flags, MLE_SEARCHDATA *data)
                                      (flags & MLFSEARCH_CASESENSITIVE) != 0, (flags & MLFSEARCH_SELECTMATCH) != 0);
     if (found < 0)
         return MRFROMLONG(FALSE);
+    if (data->iptStart >= 0)
+        data->iptStart = static_cast<IPT>(found);
     data->cchFound = static_cast<USHORT>(length);
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT queryHyperlink(const MleView &view, Offset offset, PMLE_LINK link)
+{
+    const textview::LinkedRange *found = view.hyperlinks().at(offset);
+    if (found == nullptr || link == nullptr)
+        return MRFROMLONG(FALSE);
+    link->iptStart = static_cast<IPT>(found->start);
+    link->iptEnd = static_cast<IPT>(found->end);
+    link->pszTarget = new char[found->target.size() + 1];
+    std::memcpy(link->pszTarget, found->target.c_str(), found->target.size() + 1);
     return MRFROMLONG(TRUE);
 }
 
@@ -130,6 +144,13 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return queryFont(*view, static_cast<FATTRS *>(PVOIDFROMMP(mp1)));
     case MLM_SEARCH:
         return search(*view, ULONGFROMMP(mp1), static_cast<MLE_SEARCHDATA *>(PVOIDFROMMP(mp2)));
+    case MLM_SHOWSEL:
+        view->showSelection(LONGFROMMP(mp1), LONGFROMMP(mp2));
+        return MRFROMLONG(TRUE);
+    case MLM_QUERYLINK:
+        return queryHyperlink(*view, LONGFROMMP(mp1), static_cast<PMLE_LINK>(PVOIDFROMMP(mp2)));
+    case MLM_OPENLINK:
+        return MRFROMLONG(FALSE);
     case MLM_QUERYTEXT:
         return queryText(*view, LONGFROMMP(mp1), LONGFROMMP(mp2));
     case MLM_TOGGLEFILTER:

@@ -95,6 +95,11 @@ TEST_F(AcceleratorTest, KeysGiveTheirCommandsAndNothingElse)
         {"Ctrl+I (Info has no accelerator)", Qt::Key_I, ctrl, 0},
         {"Shift+F3", Qt::Key_F3, Qt::ShiftModifier, 0},
         {"F4 without Alt", Qt::Key_F4, none, 0},
+        {"F8", Qt::Key_F8, none, IDM_NEXTLOCATION},
+        {"Shift+F8", Qt::Key_F8, Qt::ShiftModifier, IDM_PREVIOUSLOCATION},
+        {"Return", Qt::Key_Return, none, IDM_OPENLOCATION},
+        {"Enter of the keypad", Qt::Key_Enter, Qt::KeypadModifier, IDM_OPENLOCATION},
+        {"Ctrl+F8", Qt::Key_F8, ctrl, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,17 +19,25 @@ protected:
     }
 };
 
-// What the user meets before any command: the Options menu, its mnemonics and key texts as
-// Qt writes them, the child's items greyed until there is a child, and no key that Qt would
-// take for itself ahead of the program's accelerators.
+// What the user meets before any command: the Options menu, then the Locations and Text menus
+// after it, their mnemonics and key texts as Qt writes them, the child's items greyed until
+// there is a child, and no key that Qt would take for itself ahead of the program's
+// accelerators.
 TEST_F(MenuTest, ShowsTheOptionsWithMnemonicsShortcutTextsAndInitialStates)
 {
     ASSERT_NE(menu(), NULLHANDLE);
     ASSERT_EQ(bar()->actions().size(), 2);
     EXPECT_EQ(bar()->actions().at(0)->text(), "&Options");
-    EXPECT_EQ(bar()->actions().at(1)->text(), "&Text");
+    EXPECT_EQ(bar()->actions().at(1)->text(), "&Locations");
+    QStringList locations;
+    for (const QAction *action : bar()->actions().at(1)->menu()->actions()) {
+        locations << action->text();
+        EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
+    EXPECT_EQ(locations, QStringList({"&Next Location\tF8", "&Previous Location\tShift+F8", "&Open Location\tReturn"}));
+    EXPECT_EQ(bar()->actions().at(2)->text(), "&Text");
     QStringList textItems;
-    for (const QAction *action : bar()->actions().at(1)->menu()->actions())
+    for (const QAction *action : bar()->actions().at(2)->menu()->actions())
         textItems << action->text();
     EXPECT_EQ(textItems, QStringList({"&Filter\tCtrl+Shift+F", "Save &As...\tCtrl+Shift+S"}));
     ASSERT_FALSE(options().isEmpty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "escapeSequences.h"
@@ -117,6 +118,37 @@ TEST(EscapeSequences, StripKeepsTheVisibleTextAndStylesItsRuns)
         textview::stripEscapes(c.input, visible, styles);
         EXPECT_EQ(visible, c.visible);
         EXPECT_EQ(styles, c.styles);
+    }
+}
+
+TEST(EscapeSequences, HyperlinksKeepTheirTargetBesideTheTextTheyCover)
+{
+    struct Case {
+        const char *name;
+        std::string input;
+        std::string visible;
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> links;
+    };
+    const Case cases[] = {
+        {"ST", "see \x1b]8;;http://h/a\x1b\\link\x1b]8;;\x1b\\ there", "see link there", {{4, 8, "http://h/a"}}},
+        {"BEL and parameters", "\x1b]8;id=7;file:///x/y.c\aa.c\x1b]8;;\a", "a.c", {{0, 3, "file:///x/y.c"}}},
+        {"coloured text inside", "\x1b]8;;https://q\a\x1b[31mred\x1b[0m\x1b]8;;\a.", "red.", {{0, 3, "https://q"}}},
+        {"a link follows a link", "\x1b]8;;u1\ax\x1b]8;;u2\ay\x1b]8;;\a", "xy", {{0, 1, "u1"}, {1, 2, "u2"}}},
+        {"unended: to the end", "\x1b]8;;u\aab\n", "ab\n", {{0, 3, "u"}}},
+        {"empty text, no link", "\x1b]8;;u\a\x1b]8;;\a", "", {}},
+        {"a title is no link", "\x1b]0;8;;u\ax", "x", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string visible;
+        std::vector<StyledRange> styles;
+        std::vector<textview::LinkedRange> links;
+        textview::stripEscapes(c.input, visible, styles, &links);
+        EXPECT_EQ(visible, c.visible);
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::string>> found;
+        for (const textview::LinkedRange &link : links)
+            found.emplace_back(link.start, link.end, link.target);
+        EXPECT_EQ(found, c.links);
     }
 }
 
