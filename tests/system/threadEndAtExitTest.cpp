@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<bool> queueMade{false};
 std::atomic<bool> mayEnd{false};
+int threadsBefore = 0; // a sanitizer's own thread counts among them
 
 int threadsOfThisProcess()
 {
@@ -42,7 +43,7 @@ void workerWithQueue(void *)
 void endWorkerLast()
 {
     mayEnd = true;
-    while (threadsOfThisProcess() > 1) {
+    while (threadsOfThisProcess() > threadsBefore) {
         DosSleep(1);
     }
 }
@@ -54,6 +55,7 @@ TEST(ThreadEndDeathTest, AThreadEndingWhileTheProcessExitsFindsItsTablesStanding
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            threadsBefore = threadsOfThisProcess();
             std::atexit(endWorkerLast);
             beginThread(workerWithQueue, 65536, nullptr);
             while (!queueMade) {
