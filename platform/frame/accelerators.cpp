@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -67,6 +68,10 @@ protected:
         if (!frame || !frame->accelerators())
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Return in a line-entry field of the frame (the filter's) finishes the entry there, as it
+        // does in any dialog, rather than opening the selected location.
+        if (qobject_cast<QLineEdit *>(widget) && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return false;
         const ACCEL *accel = findAccelerator(*frame->accelerators(), key->key(), key->modifiers());
         if (!accel || commandDisabled(frame->handle(), accel->cmd))
             return false;

@@ -26,7 +26,7 @@ protected:
 TEST_F(MenuTest, ShowsTheOptionsWithMnemonicsShortcutTextsAndInitialStates)
 {
     ASSERT_NE(menu(), NULLHANDLE);
-    ASSERT_EQ(bar()->actions().size(), 2);
+    ASSERT_EQ(bar()->actions().size(), 3);
     EXPECT_EQ(bar()->actions().at(0)->text(), "&Options");
     EXPECT_EQ(bar()->actions().at(1)->text(), "&Locations");
     QStringList locations;
