@@ -84,6 +84,9 @@ start_test_run() {
   shift
   start_strimble "$@" -exec sh "$E2E_WORK/child.sh" "$tag"
   wait_until 20 runs_of "$tag" 1 || fail "the child $tag never started"
+  # The window manager activates a new window when it maps it, which under load may come after
+  # the user has gone to another window: the window is active first, as a user sees it.
+  activate "$WID"
 }
 
 # end_run TAG N WID: lets run N of TAG end and waits until its window's title says so.
