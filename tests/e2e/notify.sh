@@ -109,6 +109,14 @@ work_elsewhere() {
     [ -n "$OTHER" ] || fail "the other window never showed"
   fi
   activate "$OTHER"
+  # Strimble learns that it lost the focus from an event it may not have taken yet; once its
+  # main thread waits in its loop twice over, it has taken every event sent before.
+  wait_until 10 main_thread_waits && wait_until 10 main_thread_waits ||
+    fail "Strimble's main thread never came to rest"
+}
+
+main_thread_waits() {
+  [[ $(cat "/proc/$SPID/task/$SPID/wchan" 2>/dev/null) == *poll* ]]
 }
 
 asks_attention() {
