@@ -64,6 +64,7 @@ start_x() {
       >"$E2E_WORK/xvfb.log" 2>&1 {lock}<&-
   ) &
   E2E_XVFB=$!
+  E2E_X_NUMBER=$n
   await_start "$E2E_XVFB" "the X server on :$n" "$E2E_WORK/xvfb.log" x_ready
   exec {lock}<&-
   DISPLAY=":$n"
@@ -73,8 +74,12 @@ start_x() {
   await_start "$E2E_WM" "the window manager on $DISPLAY" "$E2E_WORK/openbox.log" wm_ready
 }
 
+# Bash now and then fails to run the signal's trap ("unexpected EOF while looking for matching
+# `)'"), and the signal is lost: a server that has bound its socket is then asked directly,
+# which -noreset makes safe.
 x_ready() {
-  [ -n "$E2E_X_READY" ]
+  [ -n "$E2E_X_READY" ] ||
+    { [ -e "/tmp/.X11-unix/X$E2E_X_NUMBER" ] && xdpyinfo -display ":$E2E_X_NUMBER" >/dev/null 2>&1; }
 }
 
 # await_start PID NAME LOG COMMAND...: polls COMMAND until it succeeds; fails the case with the

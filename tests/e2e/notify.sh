@@ -111,8 +111,10 @@ work_elsewhere() {
   activate "$OTHER"
   # Strimble learns that it lost the focus from an event it may not have taken yet; once its
   # main thread waits in its loop twice over, it has taken every event sent before.
-  wait_until 10 main_thread_waits && wait_until 10 main_thread_waits ||
-    fail "Strimble's main thread never came to rest"
+  local rests
+  for rests in 1 2; do
+    wait_until 10 main_thread_waits || fail "Strimble's main thread never came to rest ($rests)"
+  done
 }
 
 main_thread_waits() {
