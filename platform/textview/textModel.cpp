@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <ranges>
 
 namespace textview {
 
@@ -20,14 +19,22 @@ namespace {
 constexpr std::size_t inPlaceTailLimit = 4096;
 
 // The last of count chunks for which holds(chunk) is true, found by halving: it is true of chunk
-// 0 and of every chunk before one it is true of.
+// 0 and of every chunk before one it is true of. (Not std::ranges::partition_point over an iota
+// view: the fuzzing build's clang cannot compile that view of this standard library.)
 template <typename Holds>
 std::size_t lastChunkWhere(std::size_t count, Holds holds)
 {
-    if (count <= 1)
-        return 0;
-    const auto later = std::views::iota(std::size_t{1}, count);
-    return static_cast<std::size_t>(std::ranges::partition_point(later, holds) - later.begin());
+    std::size_t low = 0;
+    while (count > 1) {
+        const std::size_t half = count / 2;
+        if (holds(low + half)) {
+            low += half;
+            count -= half;
+        } else {
+            count = half;
+        }
+    }
+    return low;
 }
 
 void collectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint16_t> &out)
