@@ -109,11 +109,17 @@ work_elsewhere() {
     [ -n "$OTHER" ] || fail "the other window never showed"
   fi
   activate "$OTHER"
-  # Strimble learns that it lost the focus from an event it may not have taken yet; once its
-  # main thread waits in its loop twice over, it has taken every event sent before.
+  # Strimble learns that it lost the focus from an event it may not have taken yet, and the
+  # toolkit believes that loss only 100 ms later (the focus might come back to another of its
+  # windows): once that time has passed and its main thread then waits in its loop twice over,
+  # it has taken every event sent before and run that timer.
   local rests
-  for rests in 1 2; do
-    wait_until 10 main_thread_waits || fail "Strimble's main thread never came to rest ($rests)"
+  for rests in 1 2 wait 3 4; do
+    if [ "$rests" = wait ]; then
+      sleep 0.2
+    else
+      wait_until 10 main_thread_waits || fail "Strimble's main thread never came to rest ($rests)"
+    fi
   done
 }
 

@@ -77,13 +77,17 @@ ink_right() {
 
 # As many characters as the terminal has columns fit the text area, and one more does not: a
 # line of that many ends inside it, a line of one more is cut off at its right edge.
+# The child reads its size once the window has settled: the window manager may still resize a
+# window that has just been mapped, and a child that asked before that saw the size of the moment.
 case_columns_are_those_that_fit_the_text_area() {
+  local go=$E2E_WORK/go cols img="$E2E_WORK/rows.png" fitting longer
   # shellcheck disable=SC2016 # the child's shell expands them
   start_strimble -nomenu -novscroll -nohscroll -font "10.DejaVu Sans Mono" -geometry 853x200+20+20 -pty \
-    -exec sh -c 'cols=$(stty size </dev/tty | cut -d" " -f2); printf "%${cols}s\n%$((cols + 1))s\n" | tr " " M
-      echo "columns $cols"'
+    -exec sh -c 'until [ -e "$1" ]; do sleep 0.05; done; cols=$(stty size </dev/tty | cut -d" " -f2)
+      printf "%${cols}s\n%$((cols + 1))s\n" | tr " " M; echo "columns $cols"' sh "$go"
+  wait_until 10 settled "$WID" || fail "the empty window never settled"
+  : >"$go"
   wait_text "--ChildProcess returned 0"
-  local cols img="$E2E_WORK/rows.png" fitting longer
   cols=$(read_text | sed -n 's/^columns //p')
   [ -n "$cols" ] || fail "no columns shown: $(read_text)"
   key_to ctrl+End # no selection's highlight reaching the right edge
