@@ -1,48 +1,43 @@
 // SPDX-License-Identifier: MIT
-// The standard-input reader: the program's standard input, line by line, for the view.
-#include <cstdio>
-#include <cstring>
+// The standard-input reader: the program's standard input, read in blocks, its whole lines
+// handed to the view together, one text per read.
+#include <mutex>
 
-#include "runtime.h"
-#include "sources/sources.h"
+#include "sources/lineBatch.h"
 
-static const LONG longestLine = 65534; // then the byte that ends the line and the NUL
-// A NUL is stored as two characters: one of them may stand past the limit, and the byte that
-// ends the line may be one.
-static const ULONG lineSize = longestLine + 2 * nulWidth + 1;
+static const HFILE standardInput = 0;
+static const ULONG chunkSize = 16384;
 
-static void store(PSZ text, LONG &currentCount, int c)
+// Every reader of standard input shares one batch: they take turns to read, cut and hand
+// over, so that a line goes to the view whole and in its place, however many readers there
+// are and whichever of them read its bytes. Outside the readers' stacks, which hold 65536 bytes.
+struct standardInputLines {
+    std::mutex turn;
+    char chunk[chunkSize];
+    char text[batchSizeFor(chunkSize)];
+    // The line that reaches the length limit takes the byte after it, whatever it is, and
+    // goes on in the next text; a carriage return is dropped anywhere else.
+    lineBatch batch{text, 0, 0, lineLimit::continued, false};
+    streamColours colours{};
+};
+
+static standardInputLines shared;
+
+// Reads what is there, up to a chunk, and hands its whole lines over at once. At the end of the
+// input, or at a read error, the line being gathered goes without a line end (the closing
+// notice's leading newline ends it) and false comes back; the stream's colours end with it.
+static bool handOverNextRead(HWND hwndEdit)
 {
-    if (c == '\0') {
-        currentCount += storeNul(text + currentCount);
-    } else {
-        text[currentCount++] = static_cast<char>(c);
+    const std::lock_guard<std::mutex> myTurn(shared.turn);
+    ULONG readBytes = 0;
+    if (DosRead(standardInput, shared.chunk, chunkSize, &readBytes) != NO_ERROR || readBytes == 0) {
+        handOverPartialLine(hwndEdit, &shared.colours, shared.batch, "");
+        shared.colours = {};
+        return false;
     }
-}
-
-// Gathers one line into text. Empty lines are kept; a carriage return is dropped unless it
-// is the byte that fills the line; a NUL, which would end the text for the view, is stored
-// as the characters the view shows for it. Returns the line's length.
-static size_t readLine(PSZ text)
-{
-    LONG currentCount = 0;
-    lockStandardInput();
-    for (;;) {
-        int c = readStandardInputLocked();
-        if (c == EOF) {
-            break;
-        }
-        if (c == '\n' || currentCount >= longestLine) {
-            store(text, currentCount, c);
-            break;
-        }
-        if (c != '\r') {
-            store(text, currentCount, c);
-        }
-    }
-    unlockStandardInput();
-    text[currentCount] = '\0';
-    return static_cast<size_t>(currentCount);
+    cutLines(shared.batch, shared.chunk, readBytes);
+    handOverWholeLines(hwndEdit, &shared.colours, shared.batch);
+    return true;
 }
 
 void listenStdin(void *param)
@@ -56,16 +51,7 @@ void listenStdin(void *param)
     if (hmq == NULLHANDLE) {
         AbortDbg(NULLHANDLE, NULLHANDLE, "hmq2");
     }
-
-    // A read error sets no end-of-file indicator; it ends the reader like the end of input.
-    // Lines are gathered in one buffer and posted as copies of their own length: a buffer of
-    // the longest line for each of the thousand lines a full queue holds would cost 64 MB.
-    PSZ line = new char[lineSize];
-    streamColours colours{};
-    while (!std::feof(stdin) && !std::ferror(stdin)) {
-        const size_t length = readLine(line);
-        postUntilTaken(pwi->hwndEdit, newColouredString(&colours, line, length, ""));
+    while (handOverNextRead(pwi->hwndEdit)) {
     }
-    delete[] line;
     postUntilTaken(pwi->hwndEdit, newString("\n--STDIN closed--\n"));
 }

@@ -1,20 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
-#include <cstring>
-
-#include "sources/sources.h"
-#include "textBlocks.h"
+#include "sources/lineBatch.h"
 
 static const ULONG chunkSize = 16384;
-static const LONG longestLine = 65534; // then the newline and the NUL
-
-// Nothing more is read while a line waits for room in the view's queue: a writer that is
-// faster than the view is held back by its full pipe. An empty line is a line like any other:
-// blank lines are what structure a log, a diff or a test report.
-void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length)
-{
-    postUntilTaken(hwndEdit, newColouredString(colours, line, static_cast<size_t>(length), "\n"));
-}
 
 // A file that was cut shorter than the read position is followed again from its start:
 // otherwise nothing written to it afterwards would show until it grew past the old end.
@@ -42,71 +30,6 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
                    nullptr) == NO_ERROR;
 }
 
-// What one read brings: the whole lines in it go to the view together, as one text, as soon as
-// the read has returned; the line still being written waits for the next read. Each read byte
-// gives at most two bytes of text (a NUL), and a cut at the length limit adds a line feed. On
-// the listener's stack, with the chunk: a heap buffer per listener would be kept by the
-// allocator's per-thread arenas long after its thread ended.
-static const ULONG batchSize = longestLine + 2 * chunkSize + chunkSize / longestLine + 4;
-
-struct lineBatch {
-    char *text;
-    LONG whole;  // bytes of whole lines, each with its line feed
-    LONG length; // and then the line being gathered
-    // Set when a line went out without its line feed (cut at the length limit, or pending at
-    // the end of a followed file): the line feed that comes right behind it ends that line,
-    // not an empty one after it.
-    bool cut;
-};
-
-static void endLine(lineBatch &batch)
-{
-    batch.text[batch.length++] = '\n';
-    batch.whole = batch.length;
-}
-
-// Cuts the read bytes into the batch's lines: carriage returns are dropped, a NUL is stored as
-// the characters the view shows for it and never split, and a line is cut at the length limit.
-static void cutLines(lineBatch &batch, const char *bytes, ULONG count)
-{
-    for (ULONG i = 0; i < count; ++i) {
-        char c = bytes[i];
-        if (c == '\n') {
-            if (!batch.cut) {
-                endLine(batch);
-            }
-            batch.cut = false;
-        } else if (c != '\r') {
-            batch.cut = false;
-            if (c != '\0') {
-                batch.text[batch.length++] = c;
-            } else {
-                if (batch.length - batch.whole + nulWidth > longestLine) {
-                    endLine(batch);
-                }
-                batch.length += storeNul(batch.text + batch.length);
-            }
-            if (batch.length - batch.whole == longestLine) {
-                endLine(batch);
-                batch.cut = true;
-            }
-        }
-    }
-}
-
-// Nothing more is read while the text waits for room in the view's queue: a writer that is
-// faster than the view is held back by its full pipe.
-static void handOverWholeLines(HWND hwndEdit, streamColours *colours, lineBatch &batch)
-{
-    if (batch.whole == 0) {
-        return;
-    }
-    postUntilTaken(hwndEdit, newColouredString(colours, batch.text, static_cast<size_t>(batch.whole), ""));
-    batch.length -= batch.whole;
-    std::memmove(batch.text, batch.text + batch.whole, static_cast<size_t>(batch.length));
-    batch.whole = 0;
-}
-
 // Reads whatever is available, up to a chunk, and hands the lines in it over at once, without
 // waiting for more data.
 void processListener(void *param)
@@ -114,8 +37,10 @@ void processListener(void *param)
     threadParams *params = static_cast<threadParams *>(param);
     HWND hwndEdit = params->pwi->hwndEdit;
     char chunk[chunkSize];
-    char text[batchSize];
-    lineBatch batch{text, 0, 0, false};
+    // On the listener's stack, with the chunk: a heap buffer per listener would be kept by the
+    // allocator's per-thread arenas long after its thread ended.
+    char text[batchSizeFor(chunkSize)];
+    lineBatch batch{text, 0, 0, lineLimit::cut, false};
     ULONG readBytes = 0;
     streamColours colours{};
 
@@ -134,8 +59,7 @@ void processListener(void *param)
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
             if (batch.length > 0) {
                 noteLastLine(params->last, batch.text, batch.length);
-                handOver(hwndEdit, &colours, batch.text, batch.length);
-                batch.length = 0;
+                handOverPartialLine(hwndEdit, &colours, batch, "\n");
                 batch.cut = true;
             }
             if (!params->tailmode) {

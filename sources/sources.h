@@ -123,7 +123,3 @@ struct streamColours {
 // not plain. Without an ending, the start of a sequence that the text's end cut off is held
 // back for the next text. Plain text is copied as it is.
 PSZ newColouredString(streamColours *colours, PCSZ text, size_t length, PCSZ ending);
-
-// What every stream listener does with a line of length bytes, empty ones included (the view
-// gets it with a newline, in the stream's colours).
-void handOver(HWND hwndEdit, streamColours *colours, const char *line, LONG length);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The language runtime's services that the logic needs beyond the standard library: threads,
-// streams read to their end, standard input. Implemented over POSIX in platform/system/.
+// streams read to their end, the standard-input stream. Implemented over POSIX in platform/system/.
 #pragma once
 
 #include <cstdio>
@@ -21,9 +21,3 @@ std::FILE *openTextFile(PCSZ name);
 // Closes the buffered standard-input stream (stdin) without waiting for a thread that is
 // blocked reading it.
 void closeStandardInput();
-
-// Standard input a line at a time: several readers share the stream, and locking it once for
-// a line instead of once for every character is what lets long lines through at speed.
-void lockStandardInput();
-int readStandardInputLocked(); // the next byte (0..255) while locked, or EOF
-void unlockStandardInput();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The buffered standard-input stream, shared by the readers of standard input.
+// The buffered standard-input stream, closed at the end of the program.
 #include <cstdio>
 
 #include "runtime.h"
@@ -13,9 +13,3 @@ void closeStandardInput()
     if (ftrylockfile(stdin) == 0)
         std::fclose(stdin);
 }
-
-void lockStandardInput() { flockfile(stdin); }
-
-int readStandardInputLocked() { return getc_unlocked(stdin); }
-
-void unlockStandardInput() { funlockfile(stdin); }

@@ -6,6 +6,7 @@
 E2E_SCREEN_W=1024
 E2E_SCREEN_H=768
 E2E_PIDS=()
+E2E_CGROUPS=() # made by a case; removed, innermost first, once its processes are gone
 
 fail() {
   echo "FAIL: $*" >&2
@@ -424,6 +425,10 @@ end_case() {
     kill -9 "$pid" 2>/dev/null
   done
   stop_x
+  local g
+  for ((g = ${#E2E_CGROUPS[@]} - 1; g >= 0; g--)); do
+    wait_until 10 rmdir "${E2E_CGROUPS[g]}" 2>/dev/null || echo "left behind: ${E2E_CGROUPS[g]}" >&2
+  done
   if [ "$rc" -ne 0 ]; then
     local f
     for f in "$E2E_WORK"/strimble.*.log; do

@@ -31,6 +31,40 @@ exec sh "$w/flood.sh" "C\$run" 1
 SCRIPT
 }
 
+# slow_view: Strimble's main thread gets 5 ms of processor time in every 100 ms, its readers as
+# much as they take, as on a slow or busy machine. A view that has the processor to itself takes
+# whole reads faster than the floods can write them, and its queue would never fill. The
+# thread goes into a cgroup of its own: cgroup v1's cpu hierarchy, or a threaded cgroup of v2.
+slow_view() {
+  local v1=/sys/fs/cgroup/cpu v2=/sys/fs/cgroup name="strimble-e2e-$$-$SPID"
+  if [ -w "$v1/tasks" ]; then
+    E2E_CGROUPS+=("$v1/$name")
+    mkdir "$v1/$name" && echo 100000 >"$v1/$name/cpu.cfs_period_us" &&
+      echo 5000 >"$v1/$name/cpu.cfs_quota_us" && echo "$SPID" >"$v1/$name/tasks" && return 0
+  elif [ -w "$v2/cgroup.subtree_control" ]; then
+    grep -qw cpu "$v2/cgroup.subtree_control" || echo +cpu >"$v2/cgroup.subtree_control"
+    E2E_CGROUPS+=("$v2/$name" "$v2/$name/view")
+    mkdir "$v2/$name" && echo "$SPID" >"$v2/$name/cgroup.procs" && mkdir "$v2/$name/view" &&
+      echo threaded >"$v2/$name/view/cgroup.type" && echo +cpu >"$v2/$name/cgroup.subtree_control" &&
+      echo "5000 100000" >"$v2/$name/view/cpu.max" && echo "$SPID" >"$v2/$name/view/cgroup.threads" && return 0
+  fi
+  fail "no cgroup to slow the view in (as root, cgroup v1's cpu hierarchy or v2 with its cpu controller)"
+}
+
+# fast_view: the main thread back beside the other threads, with the processor it can get.
+fast_view() {
+  local view=${E2E_CGROUPS[-1]}
+  if [[ $view == */view ]]; then
+    echo "$SPID" >"${view%/view}/cgroup.threads"
+  else
+    echo "$SPID" >"${view%/*}/tasks"
+  fi
+}
+
+main_thread_rests() {
+  [[ $(cat "/proc/$SPID/task/$SPID/wchan" 2>/dev/null) == *poll* ]]
+}
+
 # Strimble fed by a flood on standard input and a flooding child; sets FLOOD (the pid of the
 # standard-input flood) and MARK (carried by every process of the run). Standard input waits
 # for the first run: its start clears the view (Clear on Restart is on), and would take with
@@ -41,6 +75,7 @@ start_floods() {
   MARK="pressure-$RANDOM$RANDOM"
   STRIMBLE_E2E_MARK=$MARK start_strimble_piped \
     "until [ -s $w/C1.pid ]; do sleep 0.01; done; exec sh $w/flood.sh S" -stdin -exec sh "$w/child.sh"
+  slow_view
   wait_until 20 test -s "$w/C1.pid" || fail "the child did not start"
   wait_until 20 test -s "$w/S.pid" || fail "the flood on standard input did not start"
   FLOOD=$(cat "$w/S.pid")
@@ -103,9 +138,15 @@ case_keys_act_while_the_queue_is_full() {
 
   # The floods end; the view catches up and shows every line they wrote.
   touch "$w/stop"
+  fast_view
   wait_until 30 not_running "$FLOOD" || fail "the flood on standard input does not end"
   wait_until 30 not_running "$(cat "$w/C2.pid")" || fail "the second run does not end"
   wait_until 30 no_own_threads || fail "threads still run: $(own_threads | tr '\n' ' ')"
+  # The readers have posted their last texts; the main thread rests only once it took them all.
+  local rests
+  for rests in 1 2; do
+    wait_until 30 main_thread_rests || fail "the view never caught up ($rests)"
+  done
   local shown="$w/shown"
   read_all "$shown"
   note "read back $(wc -c <"$shown") bytes, $(wc -l <"$shown") lines (${SECONDS}s)"

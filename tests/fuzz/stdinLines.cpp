@@ -19,10 +19,29 @@ namespace {
 
 const std::string closing = "\n--STDIN closed--\n";
 
-std::string withoutCarriageReturns(std::string text)
+// What the view should get from the stream, and where the lines in it end: at a line feed, or
+// after the byte that follows a line's first longestLine bytes, kept whatever it is. Anywhere
+// else a carriage return is dropped.
+struct ExpectedText {
+    std::string text;
+    std::vector<std::size_t> lineEnds;
+};
+
+ExpectedText expectedFrom(const std::string &stream)
 {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
+    ExpectedText expected;
+    std::size_t lineStart = 0;
+    for (char c : stream) {
+        const bool full = expected.text.size() - lineStart >= longestLine;
+        if (c == '\r' && !full)
+            continue;
+        expected.text += shownAsText(std::string(1, c));
+        if (c == '\n' || full) {
+            lineStart = expected.text.size();
+            expected.lineEnds.push_back(lineStart);
+        }
+    }
+    return expected;
 }
 
 void standardInputHolding(const std::string &bytes)
@@ -62,21 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::string> texts = readerTexts(&view);
 
     texts.pop_back();
+    const ExpectedText expected = expectedFrom(stream);
     std::string joined;
-    for (std::size_t t = 0; t < texts.size(); ++t) {
-        const std::string &text = texts[t];
-        const std::size_t newline = text.find('\n');
-        require(newline == std::string::npos || newline == text.size() - 1, "a newline only at a text's end");
-        const bool full = text.size() > longestLine;
-        // A NUL shown as several characters may carry a line past the limit by a few.
-        require(text.size() <= longestLine + 1 + 2 * (nulWidth - 1), "no line longer than the limit");
-        require(text.find('\r') == std::string::npos || (full && text.find('\r') == text.size() - 1),
-                "a carriage return is kept only as the byte that fills a line");
-        require(t + 1 == texts.size() || newline != std::string::npos || full,
-                "a text ends at a newline or at the limit, unless it is the last");
+    for (const std::string &text : texts) {
+        require(!text.empty(), "no empty text");
         joined += text;
+        require(joined.size() == expected.text.size() ||
+                    std::binary_search(expected.lineEnds.begin(), expected.lineEnds.end(), joined.size()),
+                "a text ends where a line ends, unless the input ended there");
     }
-    require(withoutCarriageReturns(joined) == withoutCarriageReturns(shownAsText(stream)),
-            "every byte arrives, in order");
+    require(joined == expected.text, "every byte arrives, in order, carriage returns dropped but at the limit");
     return 0;
 }

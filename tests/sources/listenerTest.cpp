@@ -10,34 +10,10 @@
 
 #include "runtime.h"
 #include "sources/sources.h"
+#include "tests/sources/pipeCarrying.h"
 #include "tests/sources/viewDouble.h"
 
 namespace {
-
-// Writes each piece into a pipe once the one before it has been read (a piece of up to 4096
-// bytes then comes whole with one read), from a thread of its own (a piece may exceed the
-// pipe's size), then closes the write end; returns the read end.
-HFILE pipeCarrying(const std::vector<std::string> &pieces)
-{
-    HFILE readEnd = 0, writeEnd = 0;
-    EXPECT_EQ(DosCreatePipe(&readEnd, &writeEnd, 8192), NO_ERROR);
-    std::thread([pieces, readEnd, writeEnd] {
-        for (const std::string &bytes : pieces) {
-            int unread = 0;
-            while (ioctl(static_cast<int>(readEnd), FIONREAD, &unread) == 0 && unread > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            for (size_t done = 0; done < bytes.size();) {
-                ULONG written = 0;
-                if (DosWrite(writeEnd, bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written) !=
-                    NO_ERROR)
-                    break;
-                done += written;
-            }
-        }
-        DosClose(writeEnd);
-    }).detach();
-    return readEnd;
-}
 
 struct StreamCase {
     const char *label;
