@@ -17,7 +17,7 @@ constexpr char BEL = 0x07;
 constexpr char CAN = 0x18;
 constexpr char SUB = 0x1A;
 
-enum EscapeState { ground, escape, escapeIntermediate, controlSequence, string, stringEscape };
+enum sequenceState { ground, escape, escapeIntermediate, controlSequence, string, stringEscape };
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool between(char c, int low, int high) { return c >= low && c <= high; }
@@ -87,12 +87,12 @@ LONG cellsBefore(const terminalLine &line, LONG at)
     return cells;
 }
 
-struct Sink {
+struct lineSink {
     terminalLineDone done;
     void *receiver;
 };
 
-void handOver(terminalLine &line, const Sink &sink)
+void handOver(terminalLine &line, const lineSink &sink)
 {
     sink.done(sink.receiver, line.text, line.length);
     line.length = 0;
@@ -101,7 +101,7 @@ void handOver(terminalLine &line, const Sink &sink)
 
 // Puts `size` bytes in place of text[from, to) and moves the cursor behind them. A line that
 // has no room for them is handed over first, and they start the next one.
-void replace(terminalLine &line, LONG from, LONG to, const char *bytes, LONG size, const Sink &sink)
+void replace(terminalLine &line, LONG from, LONG to, const char *bytes, LONG size, const lineSink &sink)
 {
     if (line.length - (to - from) + size > terminalLineLimit) {
         handOver(line, sink);
@@ -115,7 +115,7 @@ void replace(terminalLine &line, LONG from, LONG to, const char *bytes, LONG siz
         handOver(line, sink);
 }
 
-void writeCharacterByte(terminalLine &line, char c, const Sink &sink)
+void writeCharacterByte(terminalLine &line, char c, const lineSink &sink)
 {
     const LONG at = line.cursor;
     // A UTF-8 continuation byte belongs to the character written just before it.
@@ -149,7 +149,7 @@ void eraseInLine(terminalLine &line, char mode)
 
 // To a column counted in characters from 0. Past the end of the line the gap fills with
 // blanks, as a terminal shows the cells that the cursor passed over once text follows.
-void moveToColumn(terminalLine &line, LONG column, const Sink &sink)
+void moveToColumn(terminalLine &line, LONG column, const lineSink &sink)
 {
     LONG at = 0;
     LONG cells = 0;
@@ -189,7 +189,7 @@ LONG rightmost(const terminalLine &line, LONG column)
 
 // The sequence read is whole: erasing in the line (ESC [ K) and moving along it (ESC [ n G to
 // a column, ESC [ n C forward, ESC [ n D back) are done here, anything else stays in the text.
-void finishSequence(terminalLine &line, const Sink &sink)
+void finishSequence(terminalLine &line, const lineSink &sink)
 {
     const char *s = line.escape;
     const LONG n = line.escapeLength;
@@ -233,7 +233,7 @@ void beginSequence(terminalLine &line)
     keepEscapeByte(line, ESC);
 }
 
-void groundByte(terminalLine &line, char c, const Sink &sink)
+void groundByte(terminalLine &line, char c, const lineSink &sink)
 {
     switch (c) {
     case '\n':
@@ -266,7 +266,7 @@ void groundByte(terminalLine &line, char c, const Sink &sink)
 
 // Inside a sequence, as in a terminal: ESC starts a new one, CAN and SUB cancel it, and the
 // other controls act on the line at once, the sequence going on after them.
-void sequenceByte(terminalLine &line, char c, const Sink &sink)
+void sequenceByte(terminalLine &line, char c, const lineSink &sink)
 {
     const int state = line.escapeState;
     const bool inString = state == string || state == stringEscape;
@@ -340,7 +340,7 @@ void clearTerminalLine(terminalLine &line)
 
 void buildTerminalLines(terminalLine &line, const char *bytes, ULONG count, terminalLineDone done, void *receiver)
 {
-    const Sink sink{done, receiver};
+    const lineSink sink{done, receiver};
     for (ULONG i = 0; i < count; ++i) {
         const char c = bytes[i];
         // The common case, text written at the end of the line, takes the short way.
@@ -359,6 +359,6 @@ void buildTerminalLines(terminalLine &line, const char *bytes, ULONG count, term
 void endTerminalLine(terminalLine &line, terminalLineDone done, void *receiver)
 {
     if (line.length > 0)
-        handOver(line, Sink{done, receiver});
+        handOver(line, lineSink{done, receiver});
     clearTerminalLine(line);
 }

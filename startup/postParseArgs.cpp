@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Option {
+enum class optionKind {
     stdinReader,
     geometry,
     bottomLeft,
@@ -31,38 +31,38 @@ enum class Option {
     file
 };
 
-struct OptionForms {
-    Option option;
+struct optionForms {
+    optionKind option;
     bool takesValue;
     PCSZ forms[11]; // null-terminated
 };
 
 // In the order the arguments are tested; anything that matches no form is a file name.
-const OptionForms options[] = {
-    {Option::stdinReader, false, {"-s", "-stdin"}},
-    {Option::geometry, true, {"-g", "-geometry"}},
-    {Option::bottomLeft, false, {"-bl"}},
-    {Option::font, true, {"-f", "-font"}},
-    {Option::noMenu, false, {"-nomenu", "-nom"}},
-    {Option::noTitle, false, {"-notitle", "-not"}},
-    {Option::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov", "-dark"}},
-    {Option::tail, true, {"-tail"}},
-    {Option::pty, false, {"-pty"}},
-    {Option::watch, true, {"-watch"}},
-    {Option::grace, true, {"-grace"}},
-    {Option::respawn, false, {"-respawn"}},
-    {Option::noNotify, false, {"-nonotify"}},
-    {Option::highlight, true, {"-highlight"}},
-    {Option::editor, true, {"-editor"}},
-    {Option::exec, true, {"-exec", "-e"}},
-    {Option::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
+const optionForms options[] = {
+    {optionKind::stdinReader, false, {"-s", "-stdin"}},
+    {optionKind::geometry, true, {"-g", "-geometry"}},
+    {optionKind::bottomLeft, false, {"-bl"}},
+    {optionKind::font, true, {"-f", "-font"}},
+    {optionKind::noMenu, false, {"-nomenu", "-nom"}},
+    {optionKind::noTitle, false, {"-notitle", "-not"}},
+    {optionKind::firstPass, false, {"-behind", "-be", "-nohscroll", "-noh", "-novscroll", "-nov", "-dark"}},
+    {optionKind::tail, true, {"-tail"}},
+    {optionKind::pty, false, {"-pty"}},
+    {optionKind::watch, true, {"-watch"}},
+    {optionKind::grace, true, {"-grace"}},
+    {optionKind::respawn, false, {"-respawn"}},
+    {optionKind::noNotify, false, {"-nonotify"}},
+    {optionKind::highlight, true, {"-highlight"}},
+    {optionKind::editor, true, {"-editor"}},
+    {optionKind::exec, true, {"-exec", "-e"}},
+    {optionKind::help, false, {"-help", "/help", "-h", "/h", "-H", "/H", "-info", "/info", "-?", "/?"}},
 };
 
-const OptionForms fileName = {Option::file, false, {}};
+const optionForms fileName = {optionKind::file, false, {}};
 
-const OptionForms &optionOf(PCSZ arg)
+const optionForms &optionOf(PCSZ arg)
 {
-    for (const OptionForms &entry : options) {
+    for (const optionForms &entry : options) {
         for (PCSZ const *form = entry.forms; *form != nullptr; ++form) {
             if (std::strcmp(arg, *form) == 0) {
                 return entry;
@@ -85,75 +85,75 @@ void dbgPostParseArgs(LONG argc, char *argv[], winInfo *pwi)
     bool execFound = false;
 
     for (LONG i = 1; i < argc; ++i) {
-        const OptionForms &entry = optionOf(argv[i]);
+        const optionForms &entry = optionOf(argv[i]);
         // An option whose value is missing is dropped silently, and nothing follows it.
         if (entry.takesValue && ++i == argc) {
             break;
         }
         PSZ arg = argv[i];
         switch (entry.option) {
-        case Option::stdinReader:
+        case optionKind::stdinReader:
             commandsFound |= startStdinReader(pwi);
             followed[followedCount++] = newShellWord("", "-stdin");
             break;
-        case Option::geometry:
+        case optionKind::geometry:
             setGeometry(arg, pwi);
             break;
-        case Option::bottomLeft:
+        case optionKind::bottomLeft:
             setBottomLeft(pwi);
             break;
-        case Option::font:
+        case optionKind::font:
             pwi->fontnamesize = arg;
             break;
-        case Option::noMenu:
+        case optionKind::noMenu:
             removeMenu(pwi);
             break;
-        case Option::noTitle:
+        case optionKind::noTitle:
             removeTitleBar(pwi);
             break;
-        case Option::firstPass:
+        case optionKind::firstPass:
             break;
-        case Option::tail:
+        case optionKind::tail:
             noteShownFile(arg);
             if (startTail(arg, pwi)) {
                 commandsFound = true;
                 followed[followedCount++] = newShellWord("-tail ", arg);
             }
             break;
-        case Option::pty:
+        case optionKind::pty:
             // Takes effect with the child's start; without -exec it does nothing.
             childPty = TRUE;
             break;
-        case Option::watch:
+        case optionKind::watch:
             addWatchPath(arg, argc);
             break;
-        case Option::grace:
+        case optionKind::grace:
             setGrace(arg, pwi);
             break;
-        case Option::respawn:
+        case optionKind::respawn:
             childRespawn = TRUE;
             break;
-        case Option::noNotify:
+        case optionKind::noNotify:
             // Like -pty, it only shapes the child's runs: without -exec it does nothing.
             childNotify = FALSE;
             break;
-        case Option::highlight:
+        case optionKind::highlight:
             addHighlight(arg, pwi);
             break;
-        case Option::editor:
+        case optionKind::editor:
             editorCommand = arg;
             break;
-        case Option::exec:
+        case optionKind::exec:
             // Everything from the program name on belongs to the child.
             commandsFound |= startChild(argc - i, argv + i, pwi);
             titled = true;
             execFound = true;
             i = argc;
             break;
-        case Option::help:
+        case optionKind::help:
             WinPostMsg(pwi->hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_INFO), MPVOID());
             break;
-        case Option::file:
+        case optionKind::file:
             noteShownFile(arg);
             if (displayFile(arg, pwi)) {
                 commandsFound = true;
@@ -189,11 +189,12 @@ earlyArgs dbgEarlyArgs(LONG argc, char *argv[])
         }
     }
     for (LONG i = 1; i < argc; ++i) {
-        const OptionForms &entry = optionOf(argv[i]);
-        if (entry.option == Option::exec) {
+        const optionForms &entry = optionOf(argv[i]);
+        if (entry.option == optionKind::exec) {
             break;
         }
-        found.placement |= entry.option == Option::bottomLeft || (entry.option == Option::geometry && i + 1 < argc);
+        found.placement |= entry.option == optionKind::bottomLeft ||
+                           (entry.option == optionKind::geometry && i + 1 < argc);
         found.help |= std::strcmp(argv[i], "--help") == 0;
         found.version |= std::strcmp(argv[i], "--version") == 0;
         if (entry.takesValue) {

@@ -184,12 +184,12 @@ void commandNextLocation(HWND hwnd) { walkLocations(hwnd, true); }
 
 void commandPreviousLocation(HWND hwnd) { walkLocations(hwnd, false); }
 
-struct Command {
+struct commandEntry {
     USHORT id;
     void (*action)(HWND hwnd);
 };
 
-const Command commands[] = {
+const commandEntry commands[] = {
     {IDM_EXIT, commandExit},
     {IDM_INFO, commandInfo},
     {IDM_RESTARTCHILD, commandRestartChild},
@@ -221,7 +221,7 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case MLM_OPENLINK:
         return openLinkAt(hwnd, mp1);
     case WM_COMMAND:
-        for (const Command &command : commands) {
+        for (const commandEntry &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {
                 command.action(hwnd);
                 return MRFROMLONG(0);
