@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::string &text = texts[next++];
             require(text.size() >= 2 && text.back() == '\n' && text.find('\n') == text.size() - 1,
                     "a text is one non-empty line and its newline");
-            require(text.size() - 1 <= longestLine, "no line longer than the limit");
+            require(text.size() - 1 <= longestLineSize, "no line longer than the limit");
             gathered.append(text, 0, text.size() - 1);
-            require(gathered.size() == line.size() || text.size() - 1 + nulWidth > longestLine,
+            require(gathered.size() == line.size() || text.size() - 1 + nulWidth > longestLineSize,
                     "a line is cut only where the next character would pass the limit");
         }
         require(gathered == line, "every byte but carriage returns arrives, in order");

@@ -32,7 +32,7 @@ ExpectedText expectedFrom(const std::string &stream)
     ExpectedText expected;
     std::size_t lineStart = 0;
     for (char c : stream) {
-        const bool full = expected.text.size() - lineStart >= longestLine;
+        const bool full = expected.text.size() - lineStart >= longestLineSize;
         if (c == '\r' && !full)
             continue;
         expected.text += shownAsText(std::string(1, c));

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <string>
 
+#include "sources/lineBatch.h"
 #include "sources/sources.h"
 #include "tests/fuzz/support/require.h"
 
-constexpr std::size_t longestLine = 65534; // the most bytes of its own a line holds
+// The most bytes of its own a line holds, as a size.
+constexpr std::size_t longestLineSize = static_cast<std::size_t>(longestLine);
 
 // ESC bytes are left out: a colour set on one line comes again in front of the stream's next
 // lines (the readers' colour tests cover that), which these byte-for-byte checks would take for
