@@ -17,6 +17,12 @@ constexpr char BEL = 0x07;
 constexpr char CAN = 0x18;
 constexpr char SUB = 0x1A;
 
+// A state machine of its own rather than the view's scanner (platform/textview/escapeSequences):
+// a terminal's bytes come a read at a time, so a sequence may stop in the middle of one read and
+// go on in the next, and what ends a sequence here acts (a cursor move, an erase, a carriage
+// return) on the line being built. The view only ever sees whole lines, with the sequences that
+// stayed in them whole, and turns those into styles. The bytes that open a string are the
+// view's list (opensString), so the two never disagree on where a sequence ends.
 enum sequenceState { ground, escape, escapeIntermediate, controlSequence, string, stringEscape };
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

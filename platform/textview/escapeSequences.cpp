@@ -38,7 +38,9 @@ Sequence withHyperlink(Sequence sequence, std::string_view command)
 
 bool between(char c, char low, char high) { return c >= low && c <= high; }
 
-// The sequence that begins with the ESC at bytes[at]. A byte that cannot continue it (a line
+// The sequence that begins with the ESC at bytes[at], scanned over a whole text at once: the
+// -pty reader (sources/terminalLine.cpp) has a byte-at-a-time state machine of its own, since
+// its sequences may be split between reads and act on the line being built. A byte that cannot continue it (a line
 // feed, another ESC, any control) ends it there and stays text: a broken sequence never swallows
 // the text behind it, and at the latest a line's end closes it.
 Sequence scanSequence(std::string_view bytes, std::size_t at)
