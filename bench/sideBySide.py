@@ -64,6 +64,28 @@ with open(sys.argv[1], "w") as written:
 time.sleep(0.3)
 """
 
+# A screen reader's part: registered for the text control's events, it counts those it hears in
+# the file its argument names.
+LISTENER = r"""
+import sys
+import pyatspi
+
+heard = 0
+
+
+def hear(event):
+    global heard
+    heard += 1
+    with open(sys.argv[1], "w") as f:
+        f.write("%d\n" % heard)
+
+
+pyatspi.Registry.registerEventListener(hear, "object:text-changed:insert", "object:text-caret-moved")
+print("listening", flush=True)
+pyatspi.Registry.start()
+"""
+END_REPORT = "--ChildProcess returned 0"
+
 started = []  # every process group this harness started, for the clean-up
 
 
@@ -164,6 +186,59 @@ def resident_mb(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     return None
+
+
+class AccessibilityBus:
+    """A session bus of its own with the desktop's accessibility bus switched on, as on a desktop
+    where a screen reader runs, and a listener registered for text events as the screen reader
+    registers. Needs at-spi2-core and Debian's Python with its accessibility bindings."""
+
+    def __init__(self, work, env):
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             capture_output=True, text=True, check=True).stdout.split()
+        self.address, self.daemon = out[0], int(out[1])
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.env.pop("NO_AT_BRIDGE", None)
+        self.heard = os.path.join(work, "heard")
+        self.procs = [spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+        bus = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus"]
+        deadline = time.monotonic() + 20
+        while subprocess.run(bus + ["org.a11y.Bus.GetAddress"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no accessibility bus")
+            time.sleep(0.05)
+        subprocess.run(bus + ["org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                              "variant:boolean:true"], env=self.env, stdout=subprocess.DEVNULL, check=True)
+        listener = spawn(["/usr/bin/python3", "-c", LISTENER, self.heard], env=self.env, stdout=subprocess.PIPE)
+        self.procs.append(listener)
+        if listener.stdout.readline().strip() != b"listening":
+            raise RuntimeError("the listener did not register")
+
+    def events_heard(self):
+        """The events the listener has heard once it has been quiet for half a second (it reads
+        them from the bus after the program has sent them), at most 5 s on."""
+        def count():
+            try:
+                with open(self.heard) as f:
+                    return int(f.read() or 0)
+            except (FileNotFoundError, ValueError):
+                return 0
+        heard, since, deadline = count(), time.monotonic(), time.monotonic() + 5
+        while time.monotonic() < deadline and time.monotonic() - since < 0.5:
+            time.sleep(0.05)
+            if count() != heard:
+                heard, since = count(), time.monotonic()
+        return heard
+
+    def stop(self):
+        for proc in reversed(self.procs):
+            stop(proc, grace=1.0)
+        try:
+            os.kill(self.daemon, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
 
 
 class Bench:
@@ -292,6 +367,27 @@ class Bench:
                 self.ingest_peer(peer, "1M short lines", SEQ, label="busy ")
         finally:
             stop(spinner, grace=0.5)
+
+    def to_end_report(self, env):
+        """-exec of the million short lines, from the start to the paint of the child's end report."""
+        self.fresh()
+        log = PaintLog(os.path.join(self.work, "paints"))
+        start = time.time_ns()
+        proc = spawn([self.args.strimble, "-exec"] + SEQ.split(), env=dict(env, STRIMBLE_BENCH_PAINT_LOG=log.path))
+        shown = log.wait_for_line(END_REPORT, self.args.timeout)
+        stop(proc)
+        return shown and (shown - start) / 1e9
+
+    def accessibility_pair(self):
+        """The million short lines with the accessibility bus switched on and a screen reader's
+        listener registered, right after the same run with it off."""
+        self.note("exec 1M short lines to end report, accessibility off", self.to_end_report(self.env))
+        bus = AccessibilityBus(self.work, self.env)
+        try:
+            self.note("exec 1M short lines to end report, accessibility on", self.to_end_report(bus.env))
+            self.note("accessibility events heard by the listener", bus.events_heard())
+        finally:
+            bus.stop()
 
     # ---- 4 -----------------------------------------------------------------------------
 
@@ -487,9 +583,12 @@ class Bench:
         for round_ in range(self.args.runs):
             print("round %d of %d" % (round_ + 1, self.args.runs), file=sys.stderr, flush=True)
             for peer in ("strimble", "xterm", "urxvt", "zenity"):
-                if peer == "strimble" or shutil.which(peer):
+                if not self.args.only_accessibility and (peer == "strimble" or shutil.which(peer)):
                     self.start_up(peer)
             if self.args.only_startup:
+                continue
+            self.accessibility_pair()
+            if self.args.only_accessibility:
                 continue
             for name, body in CHILDREN.items():
                 self.ingest_exec(name, body)
@@ -502,7 +601,7 @@ class Bench:
             self.latency_tail()
             self.exit_under_flood()
             self.scale_stdin()
-        if self.args.scale and not self.args.only_startup:
+        if self.args.scale and not self.args.only_startup and not self.args.only_accessibility:
             print("scale (one run)", file=sys.stderr, flush=True)
             self.scale_file()
         shutil.rmtree(self.work, ignore_errors=True)
@@ -525,6 +624,8 @@ def main():
     parser.add_argument("--scale", action="store_true", help="also a 1 GB file, once")
     parser.add_argument("--scale-timeout", type=float, default=300)
     parser.add_argument("--only-startup", action="store_true", help="only the start-up row, --runs times")
+    parser.add_argument("--only-accessibility", action="store_true",
+                        help="only the rows with the accessibility bus on and off, --runs times")
     parser.add_argument("--json", required=True)
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, stop_all)

@@ -74,6 +74,9 @@ def target_rows(samples, fast_terminals):
            ratios(per_round(samples, "stdin 1M short lines to last paint"), exec_paint), 1.5)
     target("1M short lines, -tail (append to last line painted) over -exec (start to last paint)",
            ratios(per_round(samples, "tail 1M short lines to last line shown"), exec_paint), 1.5)
+    target("1M short lines, -exec, to the end report, accessibility bus on with a listener over off",
+           ratios(per_round(samples, "exec 1M short lines to end report, accessibility on"),
+                  per_round(samples, "exec 1M short lines to end report, accessibility off")), 1.5)
     target("latency, child's write to paint, p95 (ms)", per_round(samples, "latency pipe p95 ms"), 20, 1)
     target("VmRSS after 1M lines (MB)", per_round(samples, "RSS after 1M lines"), 60, 1)
     target("10M short lines, -stdin, to the last line shown (s)",
@@ -174,6 +177,11 @@ def main():
         figures["assistive tool listening ratio"] = float(listening.group(1))
         row("1M short lines with an assistive tool listening, over without (text control)",
             "assistive tool listening ratio", "<= 1.5", 1.5)
+    row("1M short lines, -exec, to the end report, accessibility off (s)",
+        "exec 1M short lines to end report, accessibility off", "", None)
+    row("1M short lines, -exec, to the end report, accessibility bus on with a listener (s)",
+        "exec 1M short lines to end report, accessibility on", "<= 1.5 x off",
+        times(get("exec 1M short lines to end report, accessibility off")))
     row("latency, child's write to paint, p50 (ms)", "latency pipe p50 ms", "", None, 1)
     row("latency, child's write to paint, p95 (ms)", "latency pipe p95 ms", "< 20 ms", 20, 1)
     row("latency, -tail append to paint, p50 (ms)", "latency tail p50 ms", "", None, 1)

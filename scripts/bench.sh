@@ -8,16 +8,21 @@
 #                               (SCALE=0 leaves out the 1 GB file)
 #   STARTUP_ONLY=1 scripts/bench.sh   only the start-up row, RUNS=20 rounds by default; prints its
 #                               medians and leaves docs/PERFORMANCE.md alone (about a minute)
+#   ACCESSIBILITY_ONLY=1 scripts/bench.sh   only the million short lines with the accessibility bus
+#                               on and off, RUNS=5 rounds; prints the ratio of each round and their
+#                               median and leaves docs/PERFORMANCE.md alone (about a minute)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 startupOnly=${STARTUP_ONLY:-0}
+accessibilityOnly=${ACCESSIBILITY_ONLY:-0}
 if [ "$startupOnly" = 1 ]; then runs=${RUNS:-20}; else runs=${RUNS:-5}; fi
 peerTimeout=${PEER_TIMEOUT:-40}
 scale=${SCALE:-1}
 
 "$root/scripts/install-deps.sh"
 peers=(rxvt-unicode alacritty xfce4-terminal kitty xterm zenity yad)
+[ "$accessibilityOnly" = 1 ] && peers=()
 missing=()
 for p in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -29,7 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-if [ "$startupOnly" = 1 ]; then
+if [ "$startupOnly" = 1 ] || [ "$accessibilityOnly" = 1 ]; then
   ninja -C "$build" -j2 strimble strimble-reaper >/dev/null
 else
   ninja -C "$build" -j2 strimble strimble-reaper bench_text_model >/dev/null
@@ -59,6 +64,7 @@ echo "side by side on $DISPLAY, $runs rounds" >&2
 flags=()
 [ "$scale" = 1 ] && flags=(--scale)
 [ "$startupOnly" = 1 ] && flags=(--only-startup)
+[ "$accessibilityOnly" = 1 ] && flags=(--only-accessibility)
 python3 "$root/bench/sideBySide.py" --strimble "$build/bin/strimble" --runs "$runs" \
   --timeout "$peerTimeout" "${flags[@]}" --json "$work/figures.json" &
 pids+=($!)
@@ -70,6 +76,22 @@ raw = json.load(open(sys.argv[1]))
 print("start-up, exec to window mapped, median of %d (ms); load average %.1f and %.1f" % (raw["runs"], *raw["load"]))
 for measure, value in raw["figures"].items():
     print("  %-22s %s" % (measure.replace(" start-up ms", ""), "none" if value is None else "%.0f" % value))' "$work/figures.json"
+  exit 0
+fi
+
+if [ "$accessibilityOnly" = 1 ]; then
+  python3 -c 'import json, statistics, sys
+raw = json.load(open(sys.argv[1]))
+off = raw["samples"]["exec 1M short lines to end report, accessibility off"]
+on = raw["samples"]["exec 1M short lines to end report, accessibility on"]
+heard = raw["samples"]["accessibility events heard by the listener"]
+ratios = [b / a for a, b in zip(off, on) if a and b]
+print("1M short lines, -exec, start to the end report painted (s); load average %.1f and %.1f" % tuple(raw["load"]))
+for a, b, n in zip(off, on, heard):
+    print("  off %s  on %s  ratio %s  events heard %d" % (a and "%.2f" % a, b and "%.2f" % b,
+                                                        a and b and "%.2f" % (b / a), n))
+print("median ratio, on over off: %s (target <= 1.5)" % ("%.2f" % statistics.median(ratios) if ratios else "none"))' \
+    "$work/figures.json"
   exit 0
 fi
 

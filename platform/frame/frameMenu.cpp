@@ -3,6 +3,7 @@
 
 #include <QMenu>
 
+#include "menuItemAccessible.h"
 #include "window.h"
 
 namespace windowing {
@@ -45,6 +46,7 @@ QString menuItemText(PCSZ text)
 
 FrameMenuBar::FrameMenuBar(const MENU_TEMPLATE &menu, HWND frame, QWidget *parent) : QMenuBar(parent), frame_(frame)
 {
+    installMenuItemAccessibleFactory();
     addItems(this, menu.items, menu.count, true);
 }
 

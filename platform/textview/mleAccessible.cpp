@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lineWalk.h"
+#include "lookAttributes.h"
 #include "mleView.h"
 
 namespace textview {
@@ -177,10 +178,29 @@ public:
         return askAround(offset, type, startOffset, endOffset, &QAccessibleTextInterface::textAfterOffset);
     }
 
+    // The look of the text as drawn, in runs that end with the line, as a stock text widget gives
+    // the look of its text in runs that end with the paragraph.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
-        *startOffset = *endOffset = offset;
-        return {};
+        const int count = characterCount();
+        if (offset == -2) // the caret's place
+            offset = cursorPosition();
+        if (offset == -1 || offset == count) // the end: the look of what stands before it
+            offset = count - 1;
+        if (offset < 0 || offset > count) {
+            *startOffset = *endOffset = -1;
+            return {};
+        }
+        const TextModel &m = model();
+        const Offset at = byteOf(m, offset);
+        const TextModel::Line line = m.lineFromOffset(at);
+        const Offset lineStart = m.offsetOfLine(line);
+        const Offset end = std::min(m.lineEnd(line) + 1, m.length()); // with its line feed
+        const AttributeRun run = attributeRunAt(view()->looksOf(lineStart, end), formatOf({}, view()->palette()),
+                                                view()->font(), lineStart, end, at);
+        *startOffset = characterOf(m, run.start);
+        *endOffset = characterOf(m, run.end);
+        return run.attributes;
     }
 
 private:

@@ -52,8 +52,20 @@ void MleView::appendHighlights(QList<QTextLayout::FormatRange> &formats, const L
     }
     if (highlights_.empty())
         return;
-    const Offset from = std::max(lineStart, laid.start() - highlightMargin);
-    const Offset to = std::min(lineEnd, laid.end() + highlightMargin);
+    std::vector<LookedRange> matches;
+    appendRuleMatches(matches, std::max(lineStart, laid.start() - highlightMargin),
+                      std::min(lineEnd, laid.end() + highlightMargin));
+    for (const LookedRange &match : matches) {
+        const auto [start, end] = laid.positionsOf(match.start, match.end);
+        if (start < end)
+            formats.append({start, end - start, match.format});
+    }
+}
+
+void MleView::appendRuleMatches(std::vector<LookedRange> &looks, Offset from, Offset to) const
+{
+    if (highlights_.empty())
+        return;
     const std::string bytes = model_.text(from, to - from);
     QString text;
     std::vector<Offset> offsets; // the byte offset of each UTF-16 unit, and of the end
@@ -72,12 +84,31 @@ void MleView::appendHighlights(QList<QTextLayout::FormatRange> &formats, const L
     offsets.push_back(to);
     QList<QTextLayout::FormatRange> matches;
     highlights_.formatsOf(text, palette().color(QPalette::Base).lightness() < 128, matches);
-    for (const QTextLayout::FormatRange &match : matches) {
-        const auto [start, end] = laid.positionsOf(offsets[static_cast<std::size_t>(match.start)],
-                                                   offsets[static_cast<std::size_t>(match.start + match.length)]);
-        if (start < end)
-            formats.append({start, end - start, match.format});
-    }
+    for (const QTextLayout::FormatRange &match : matches)
+        looks.push_back({offsets[static_cast<std::size_t>(match.start)],
+                         offsets[static_cast<std::size_t>(match.start + match.length)], match.format});
+}
+
+QTextCharFormat MleView::controlFormat() const
+{
+    QTextCharFormat control;
+    control.setForeground(palette().color(QPalette::Link));
+    return control;
+}
+
+std::vector<LookedRange> MleView::looksOf(Offset lineStart, Offset end) const
+{
+    std::vector<LookedRange> looks;
+    for (const StyledRange &run : styles_.in(lineStart, end))
+        looks.push_back({run.start, run.end, formatOf(run.style, palette())});
+    const Offset lineEnd = std::min(end, model_.lineEnd(model_.lineFromOffset(lineStart)));
+    decodeLine(model_, lineStart, lineEnd, [&](Offset offset, int length, const Glyphs &shown) {
+        if (shown.control)
+            looks.push_back({offset, offset + length, controlFormat()});
+        return true;
+    });
+    appendRuleMatches(looks, lineStart, lineEnd);
+    return looks;
 }
 
 } // namespace textview

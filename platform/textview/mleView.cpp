@@ -764,8 +764,7 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
     // Over the line's own colours, characters in caret notation in their own colour, then the
     // selection over everything.
     QList<QTextLayout::FormatRange> formats;
-    QTextCharFormat control;
-    control.setForeground(pal.color(QPalette::Link));
+    const QTextCharFormat control = controlFormat();
     for (const auto &[start, length] : laid.controlRanges())
         formats.append({start, length, control});
     appendHighlights(formats, laid, lineStart, lineEnd);

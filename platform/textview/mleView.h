@@ -21,6 +21,7 @@
 #include "mleAccessible.h"
 #include "os2def.h"
 #include "shownLines.h"
+#include "styleLook.h"
 #include "styleSpans.h"
 #include "textModel.h"
 
@@ -92,6 +93,12 @@ public:
     void saveAs();
     bool writeShownText(const QString &path, QString &error) const;
 
+    // The looks drawn over the bytes [lineStart, end) of a line (end at most one past its line feed),
+    // in the order they are painted, each over those before: the line's own colours, characters in
+    // caret notation, -highlight's rules. What the user does (selection, search marks, the pointed
+    // link) is left out, and so is the widget's plain look beneath them all.
+    std::vector<LookedRange> looksOf(Offset lineStart, Offset end) const;
+
     // The caret's rectangle before offset, and the caret place under a point, in the viewport's
     // coordinates.
     QRectF caretRect(Offset offset);
@@ -143,6 +150,10 @@ private:
     void placeFilterBar();
     void appendHighlights(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
                           Offset lineEnd) const;
+    // -highlight's matches over the bytes [from, to) of one line.
+    void appendRuleMatches(std::vector<LookedRange> &looks, Offset from, Offset to) const;
+    // Characters in caret or hex notation are drawn in the palette's link colour.
+    QTextCharFormat controlFormat() const;
     void showFilterCount();
 
     void fontChanged();

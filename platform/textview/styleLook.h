@@ -7,11 +7,19 @@
 #include <QList>
 #include <QPalette>
 #include <QTextLayout>
+#include <cstdint>
 #include <vector>
 
 #include "escapeSequences.h"
 
 namespace textview {
+
+// A look drawn over the bytes [start, end) of the text.
+struct LookedRange {
+    std::int64_t start;
+    std::int64_t end;
+    QTextCharFormat format;
+};
 
 // The style as a text format. Colours left to the widget are its palette's text and base
 // colours; reverse swaps the two sides, faint takes the text halfway to its background.

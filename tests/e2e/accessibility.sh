@@ -31,11 +31,15 @@ atspi_text_has() {
   atspi text | grep -qF -- "$1"
 }
 
+atspi_menu_item() {
+  atspi menus | grep -qxF -- "$1"
+}
+
 atspi_field_named() {
   atspi fields | grep -qxF -- "$1"
 }
 
-case_screen_reader_reads_a_long_output_and_the_search_field() {
+case_screen_reader_reads_a_long_output_the_search_field_and_the_menus() {
   start_accessibility_bus
   start_strimble -exec seq 1 40000
   wait_until 60 atspi_text_has $'39999\n40000\n' ||
@@ -45,4 +49,6 @@ case_screen_reader_reads_a_long_output_and_the_search_field() {
   key_to ctrl+f
   wait_until 30 atspi_field_named "search for:" ||
     fail "the search field is not named by its label: '$(atspi fields)'"
+  atspi_menu_item $'Search\tCtrl+S' ||
+    fail "the Search item is not named without its shortcut, or lacks it as its key binding: $(atspi menus)"
 }

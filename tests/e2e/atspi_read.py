@@ -4,6 +4,7 @@
 
 atspi_read.py PID text    prints the end of the text of its text control
 atspi_read.py PID fields  prints the name of each of its single-line entry fields, one a line
+atspi_read.py PID menus   prints each menu item's name and key binding, a tab between, one a line
 """
 import sys
 
@@ -30,6 +31,18 @@ def editable(node, multi_line):
     return found
 
 
+def menu_items(node):
+    found = []
+    if node is None:
+        return found
+    if node.getRole() == pyatspi.ROLE_MENU_ITEM:
+        action = node.queryAction()
+        found.append((node.name, action.getKeyBinding(0) if action.nActions else ""))
+    for child in node:
+        found.extend(menu_items(child))
+    return found
+
+
 def main():
     pid, what = int(sys.argv[1]), sys.argv[2]
     app = application(pid)
@@ -40,6 +53,9 @@ def main():
             text = node.queryText()
             count = text.characterCount
             print(text.getText(max(0, count - 300), count))
+    elif what == "menus":
+        for name, keys in menu_items(app):
+            print("%s\t%s" % (name, keys))
     else:
         for node in editable(app, False):
             print(node.name)

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/frame/frameFixture.h"
 
@@ -97,6 +101,57 @@ TEST_F(MenuTest, APickReachesTheClientAndLeavesTheCheckMarkToTheProgram)
     EXPECT_EQ(received()[0].mp2, ULONGFROMMP(MPFROM2SHORT(CMDSRC_MENU, FALSE)));
     EXPECT_TRUE(options().at(3)->isChecked());
     EXPECT_EQ(query(IDM_CLEARONRESTART, true, MIA_CHECKED), MIA_CHECKED);
+}
+
+// Screen readers reach the items through the menu bar: an item is named by its label, without the
+// shortcut shown beside it, and the shortcut is its key binding, in Qt's spelling of keys; an item
+// without a shortcut and the child's greyed items read as before.
+TEST_F(MenuTest, ScreenReadersReadItemNamesWithoutTheShortcutAndTheShortcutAsKeyBinding)
+{
+    QAccessibleInterface *barItem = QAccessible::queryAccessibleInterface(bar());
+    ASSERT_NE(barItem, nullptr);
+    ASSERT_EQ(barItem->childCount(), 3);
+    struct Item {
+        std::string name;
+        std::string keys;
+        bool disabled;
+    };
+    auto itemsOf = [&](int menu) {
+        QAccessibleInterface *popup = barItem->child(menu)->child(0);
+        EXPECT_EQ(popup->role(), QAccessible::PopupMenu);
+        std::vector<Item> items;
+        for (int i = 0; i < popup->childCount(); ++i) {
+            QAccessibleInterface *item = popup->child(i);
+            EXPECT_EQ(item->role(), QAccessible::MenuItem);
+            EXPECT_EQ(item->parent()->object(), popup->object());
+            QAccessibleActionInterface *actions = item->actionInterface();
+            const QStringList bindings = actions
+                                             ? actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                                             : QStringList();
+            items.push_back({item->text(QAccessible::Name).toStdString(), bindings.value(0).toStdString(),
+                             item->state().disabled != 0});
+        }
+        return items;
+    };
+    const std::vector<Item> options = itemsOf(0);
+    const std::vector<std::tuple<std::string, std::string, bool>> expected = {{"Info", "", false},
+                                                                              {"Clear", "Ctrl+C", false},
+                                                                              {"Restart Child", "Ctrl+R", true},
+                                                                              {"Clear on Restart", "", true},
+                                                                              {"Search", "Ctrl+S", false},
+                                                                              {"Exit", "F3", false}};
+    ASSERT_EQ(options.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(options[i].name, std::get<0>(expected[i]));
+        EXPECT_EQ(options[i].keys, std::get<1>(expected[i])) << options[i].name;
+        EXPECT_EQ(options[i].disabled, std::get<2>(expected[i])) << options[i].name;
+    }
+    const std::vector<Item> text = itemsOf(2);
+    ASSERT_EQ(text.size(), 2u);
+    EXPECT_EQ(text[1].name, "Save As...");
+    EXPECT_EQ(text[1].keys, "Ctrl+Shift+S");
+    EXPECT_EQ(itemsOf(1).back().keys, "Return");
+    EXPECT_EQ(this->options().at(4)->text(), "&Search\tCtrl-S") << "the menu still shows the shortcut as written";
 }
 
 } // namespace

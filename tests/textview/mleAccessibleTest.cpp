@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "colourPalette.h"
 #include "tests/textview/mleFixture.h"
 
 TEST_F(MleTest, AssistiveToolsReadTheTextCaretAndSelection)
@@ -38,6 +39,60 @@ TEST_F(MleTest, AssistiveToolsReadTheTextCaretAndSelection)
     // A character's place on the screen leads back to it.
     const QRect rect = text->characterRect(3);
     EXPECT_EQ(text->offsetAtPoint(rect.topLeft() + QPoint(1, rect.height() / 2)), 3);
+}
+
+// The look of the text as drawn (its own colours, characters in caret notation, -highlight's rules
+// over both) in runs of one look that end with the line, in the names a stock text widget uses.
+TEST_F(MleTest, TextAttributesAreTheLookAsDrawnInRuns)
+{
+    ASSERT_EQ(view->addHighlightRule("warn=bright-yellow"), textview::RuleError::none);
+    insert("ok \x1b[31mred\x1b[0m \x1b[1;42mbold\x1b[0m\a warn\nnext\n");
+    // Shown: "ok red bold^G warn\nnext\n", 24 units.
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(view)->textInterface();
+    ASSERT_EQ(text->characterCount(), 24);
+    auto rgb = [](const QColor &c) {
+        return QStringLiteral("rgb(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
+    };
+    const QString plain = rgb(view->palette().color(QPalette::Text));
+    const QString red = rgb(textview::colourOf({textview::Colour::indexed, 1}));
+    const QString green = rgb(textview::colourOf({textview::Colour::indexed, 2}));
+    const QString yellow = rgb(textview::colourOf({textview::Colour::indexed, 11}));
+    const QString link = rgb(view->palette().color(QPalette::Link));
+    struct Row {
+        int offset;
+        int start;
+        int end;
+        QString background; // empty: none of its own
+        QString colour;
+        bool bold;
+    };
+    const Row rows[] = {
+        {0, 0, 3, {}, plain, false},    {4, 3, 6, {}, red, false},      {6, 6, 7, {}, plain, false},
+        {7, 7, 11, green, plain, true}, {12, 11, 13, {}, link, false},  {13, 13, 14, {}, plain, false},
+        {17, 14, 18, {}, yellow, true}, {18, 18, 19, {}, plain, false}, {19, 19, 24, {}, plain, false},
+        {-1, 19, 24, {}, plain, false}, {24, 19, 24, {}, plain, false}, {-2, 19, 24, {}, plain, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.offset);
+        int start = 0;
+        int end = 0;
+        const QString attributes = text->attributes(row.offset, &start, &end);
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(row.start, row.end));
+        QStringList expected;
+        if (!row.background.isEmpty())
+            expected << "background-color:" + row.background;
+        expected << "color:" + row.colour << QStringLiteral("font-style:normal")
+                 << QStringLiteral("font-weight:") + (row.bold ? "bold" : "normal");
+        for (const QString &attribute : expected)
+            EXPECT_TRUE(attributes.contains(attribute + u';'))
+                << attributes.toStdString() << " lacks " << attribute.toStdString();
+        EXPECT_EQ(attributes.contains(QStringLiteral("background-color")), !row.background.isEmpty());
+        EXPECT_TRUE(attributes.startsWith(row.background.isEmpty() ? "color:" : "background-color:")) << "by name";
+    }
+    int start = 0;
+    int end = 0;
+    EXPECT_TRUE(text->attributes(25, &start, &end).isEmpty());
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(-1, -1)) << "past the end";
 }
 
 namespace {
