@@ -2,7 +2,9 @@
 // The line cutting alone, without a reader, a thread or a view: how the reads of a stream fall
 // must not change what is cut out of it. The stream is cut once in one piece and once in the
 // pieces that the fuzz input's second byte sets, under each rule for the length limit.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,12 +19,11 @@ std::string cutInPieces(const std::string &stream, std::size_t pieceSize, lineLi
     lineBatch batch{text.data(), 0, 0, limit, false};
     std::string cut;
     for (std::size_t at = 0; at < stream.size(); at += pieceSize) {
-        const std::string piece = stream.substr(at, pieceSize);
-        cutLines(batch, piece.data(), static_cast<ULONG>(piece.size()));
+        cutLines(batch, stream.data() + at, static_cast<ULONG>(std::min(pieceSize, stream.size() - at)));
+        // As a hand-over does: the line being gathered moves to the front, in place.
         cut.append(batch.text, static_cast<std::size_t>(batch.whole));
-        const std::string gathered(batch.text + batch.whole, static_cast<std::size_t>(batch.length - batch.whole));
-        gathered.copy(batch.text, gathered.size());
-        batch.length = static_cast<LONG>(gathered.size());
+        batch.length -= batch.whole;
+        std::memmove(batch.text, batch.text + batch.whole, static_cast<std::size_t>(batch.length));
         batch.whole = 0;
     }
     return cut + "|" + std::string(batch.text, static_cast<std::size_t>(batch.length));
