@@ -64,6 +64,20 @@ void appendThroughModel()
     row("append 1,000,000 lines of 7 bytes (model)", secondsSince(start), "s", "< 0.3 s");
 }
 
+// As the readers hand text over: the whole lines of a 16 KB read in one insert.
+void appendReadsThroughModel()
+{
+    std::string read;
+    while (read.size() + shortLine.size() <= 16384)
+        read += shortLine;
+    const int reads = appendedLines / static_cast<int>(read.size() / shortLine.size());
+    TextModel model;
+    const auto start = Clock::now();
+    for (int i = 0; i < reads; ++i)
+        model.insert(model.length(), read);
+    row("  the same in 16 KB reads (model)", secondsSince(start), "s", "");
+}
+
 // The view's append protocol, message for message, against a real control.
 void appendThroughControl(HWND mle, const std::string &line, const char *what)
 {
@@ -430,6 +444,7 @@ int main(int argc, char **argv)
     std::printf("%-58s %12s %-6s %s\n", "measure", "value", "unit", "target");
     if (wanted("append")) {
         appendThroughModel();
+        appendReadsThroughModel();
         appendThroughControl(mle, shortLine, "append 1,000,000 lines of 7 bytes (control, batches of 40)");
         // The first run to 50 MB grows the process's memory; the runs after it reuse that.
         appendThroughControl(mle, plainLine, nullptr);
