@@ -33,6 +33,7 @@ void LineGeometry::setFont(const QFont &font)
     marks_.clear();
     cachedReach_ = -1;
     paintedWidth_ = 0;
+    widestWidth_ = -1;
 }
 
 void LineGeometry::inserted(Offset at, Offset count)

@@ -124,6 +124,10 @@ const GeometryCase geometryCases[] = {
          l.append("abc\n");
      },
      "abc"},
+    {{"TheFontChanges"},
+     "ab\nabcdefg\n\x01z\n" + many('w', longLine),
+     [](Lines &l) { l.geometry.setFont(largerFont()); },
+     many('w', longLine)},
     {{"ALongPtyLineRebuiltInPlace"},
      "ab\n" + many('w', longLine),
      [](Lines &l) { l.rebuildLastLine(many('\x01', longLine)); },
@@ -148,7 +152,8 @@ TEST_P(LineGeometryTest, MeasuresAsIfTheTextWereNew)
     row.change(lines);
     lines.measure();
 
-    Lines fresh(plainFont());
+    const QFont font = lines.geometry.widths().font();
+    Lines fresh(font);
     fresh.append(lines.model.text(0, lines.model.length()));
     for (TextModel::Line line = 0; line < lines.model.lineCount(); ++line) {
         const Offset start = lines.model.offsetOfLine(line);
@@ -163,7 +168,7 @@ TEST_P(LineGeometryTest, MeasuresAsIfTheTextWereNew)
     }
 
     const qreal drawn =
-        QFontMetricsF(textview::shapingFont(plainFont())).horizontalAdvance(QString::fromStdString(row.widest));
+        QFontMetricsF(textview::shapingFont(font)).horizontalAdvance(QString::fromStdString(row.widest));
     EXPECT_NEAR(lines.geometry.contentWidth(0), std::ceil(drawn), 1);
 }
 
