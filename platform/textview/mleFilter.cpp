@@ -55,7 +55,7 @@ void MleView::refilter(const QString &text, bool regularExpression)
         rebuildShownLines();
     else
         shown_.clear();
-    layouts_.clear();
+    geometry_.forgetLayouts();
     if (following) {
         firstLine_ = lastFirstLine();
     } else {

@@ -20,7 +20,7 @@ RuleError MleView::addHighlightRule(std::string_view rule)
 {
     const RuleError error = highlights_.add(rule);
     if (error == RuleError::none) {
-        layouts_.clear();
+        geometry_.forgetLayouts();
         viewport()->update();
     }
     return error;

@@ -26,14 +26,6 @@ namespace textview {
 
 namespace {
 
-// Lines at least this long get checkpoints, so that painting or measuring far to the right does
-// not walk the whole line from its start each time, and are laid out a few KiB at a time.
-constexpr TextModel::Offset longLine = 4096;
-constexpr TextModel::Offset markSpacing = 2048;
-constexpr std::size_t markedLinesKept = 256;
-// Layouts of the lines last shown or measured: a few screens' worth, each at most a few KiB.
-constexpr std::size_t layoutsKept = 128;
-constexpr qreal unbounded = 1e300;
 constexpr int autoScrollMs = 50;
 constexpr qint64 frameMs = 16;
 // Zooming keeps the text between a size still readable and one that leaves some lines in sight.
@@ -75,7 +67,7 @@ USHORT toShort(int v) { return static_cast<USHORT>(std::clamp(v, 0, 32767)); }
 } // namespace
 
 MleView::MleView(QWidget *parent, ULONG style)
-    : QAbstractScrollArea(parent), widths_(QFontDatabase::systemFont(QFontDatabase::FixedFont))
+    : QAbstractScrollArea(parent), geometry_(model_, styles_, QFontDatabase::systemFont(QFontDatabase::FixedFont))
 {
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFrameShape(style & MLS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -139,10 +131,9 @@ MleView::Offset MleView::insertText(std::string_view raw)
         filterChanged(touched, 1, model_.lineFromOffset(at + count) - touched + 1);
     styles_.inserted(at, count, styles);
     hyperlinks_.inserted(at, count, links);
-    forgetMarks(at);
+    geometry_.inserted(at, count);
     if (at < pointedLink_.second)
         pointedLink_ = {-1, -1};
-    noteWidestCandidate(at, count);
     // The user's selection stays as it was, with the new text behind it: a copy still gives
     // what was selected.
     if (selecting) {
@@ -179,23 +170,15 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
     start = std::clamp<Offset>(start, 0, model_.length());
     styles_.removed(start, removed);
     hyperlinks_.removed(start, removed);
-    auto shift = [&](Offset p) { return p >= start + removed ? p - removed : std::min(p, start); };
+    auto shift = [&](Offset p) { return TextModel::afterRemoval(p, start, removed); };
     anchor_ = shift(anchor_);
     cursor_ = shift(cursor_);
     firstLine_ = rowOfOffset(shift(first));
     if (scrolledAway_)
         noteScrollPlace();
-    forgetMarks(start);
-    if (model_.length() == 0) {
-        hOffset_ = paintedWidth_ = 0;
-        widestStart_ = widestEnd_ = -1;
-        widestBytes_ = 0;
-    } else if (widestStart_ >= 0) {
-        const Line line = model_.lineFromOffset(shift(widestStart_));
-        widestStart_ = model_.offsetOfLine(line);
-        widestEnd_ = model_.lineEnd(line);
-    }
-    widestWidth_ = -1;
+    geometry_.removed(start, removed);
+    if (model_.length() == 0)
+        hOffset_ = 0;
     goalX_ = -1;
     accessibleNews_.removed(start, removedText);
     refresh();
@@ -287,7 +270,7 @@ QSize MleView::wholeVisibleCells()
 {
     // A line is laid out from the advances of its characters alone (no kerning), so this many
     // of them fill the area; the tolerance keeps an exact fit from rounding down.
-    const qreal advance = widths_.advance(U'M');
+    const qreal advance = geometry_.widths().advance(U'M');
     const int columns = advance > 0 ? static_cast<int>(viewport()->width() / advance + 1e-6) : 0;
     return {columns, viewport()->height() / measures().lineSpacing};
 }
@@ -346,13 +329,9 @@ void MleView::fontChanged()
 {
     if (!zooming_)
         givenFont_ = font();
-    widths_.setFont(font());
-    shapingFont_ = shapingFont(widths_.font());
-    layouts_.clear();
+    geometry_.setFont(font());
     measures_.reset();
     remeasure();
-    paintedWidth_ = 0;
-    marks_.clear();
     goalX_ = -1;
     refresh();
 }
@@ -381,9 +360,10 @@ const MleView::FontMeasures &MleView::measures() const
 {
     if (!measures_) {
         windowing::awaitFontConfiguration();
-        const QFontMetrics metrics(widths_.font());
+        const GlyphWidths &widths = geometry_.widths();
+        const QFontMetrics metrics(widths.font());
         measures_ = FontMeasures{std::max(1, metrics.lineSpacing()), metrics.ascent(),
-                                 std::max(1, qRound(widths_.averageAdvance()))};
+                                 std::max(1, qRound(widths.averageAdvance()))};
     }
     return *measures_;
 }
@@ -443,49 +423,7 @@ bool MleView::followsEnd() const
 // Where the user's scrolling left the view: away from the end, it holds; back at it, it follows.
 void MleView::noteScrollPlace() { scrolledAway_ = firstLine_ < lastFirstLine(); }
 
-int MleView::contentWidth() const
-{
-    // The widest line measured as it is drawn: the longest line in bytes, and every line painted
-    // so far. Measuring every line would cost a walk over the whole text.
-    return std::min(std::max(paintedWidth_, widestWidth_ + measures().averageCharWidth), 1 << 30);
-}
-
-void MleView::noteWidestCandidate(Offset at, Offset count)
-{
-    const Offset end = at + count;
-    if (at < widestStart_) {
-        widestStart_ += count;
-        widestEnd_ += count;
-    } else if (widestStart_ >= 0 && at <= widestEnd_) { // its line took the new text
-        const Line line = model_.lineFromOffset(widestStart_);
-        widestStart_ = model_.offsetOfLine(line);
-        widestEnd_ = model_.lineEnd(line);
-        widestWidth_ = -1;
-    }
-    if (model_.longestLineHint() <= widestBytes_)
-        return;
-    // The line that made the longest one longer lies where the text went in.
-    Line line = model_.lineFromOffset(at);
-    const Line last = model_.lineFromOffset(end);
-    for (Offset start = model_.offsetOfLine(line); line <= last; start = model_.offsetOfLine(++line)) {
-        const Offset lineEnd = model_.lineEnd(line);
-        if (lineEnd - start > widestBytes_) {
-            widestBytes_ = lineEnd - start;
-            widestStart_ = start;
-            widestEnd_ = lineEnd;
-            widestWidth_ = -1;
-        }
-        if (widestBytes_ >= model_.longestLineHint())
-            break;
-    }
-}
-
-void MleView::measureWidest()
-{
-    if (widestWidth_ >= 0 || widestStart_ < 0)
-        return;
-    widestWidth_ = static_cast<int>(std::ceil(xOf(widestEnd_)));
-}
+int MleView::contentWidth() const { return geometry_.contentWidth(measures().averageCharWidth); }
 
 void MleView::syncScrollBars()
 {
@@ -496,7 +434,7 @@ void MleView::syncScrollBars()
     v->setSingleStep(1);
     v->setValue(static_cast<int>(firstLine_));
     QScrollBar *h = horizontalScrollBar();
-    measureWidest();
+    geometry_.measureWidest(viewport()->width(), palette());
     contentWidthShown_ = contentWidth();
     h->setRange(0, std::max(contentWidthShown_ - viewport()->width(), hOffset_));
     h->setPageStep(std::max(1, viewport()->width()));
@@ -545,79 +483,12 @@ void MleView::revealX(int x)
         hOffset_ = x + 2 - width + margin;
 }
 
-void MleView::forgetMarks(Offset from)
-{
-    if (from > cachedReach_)
-        return;
-    std::erase_if(marks_, [from](const LineMarks &m) { return m.end >= from; });
-    std::erase_if(layouts_, [from](const std::unique_ptr<LaidOutLine> &l) { return l->end() >= from; });
-    cachedReach_ = from - 1;
-}
-
-const MleView::LineMarks &MleView::marksOf(Offset lineStart, Offset lineEnd)
-{
-    auto it = std::find_if(marks_.begin(), marks_.end(),
-                           [&](const LineMarks &m) { return m.start == lineStart && m.end == lineEnd; });
-    if (it != marks_.end())
-        return *it;
-    LineMarks fresh{lineStart, lineEnd, {{lineStart, 0}}, 0};
-    Offset next = lineStart + markSpacing;
-    fresh.width = walkLine(model_, widths_, lineStart, lineEnd, 0, [&](const Cell &cell) {
-                      if (cell.offset >= next) {
-                          fresh.marks.emplace_back(cell.offset, cell.x);
-                          next = cell.offset + markSpacing;
-                      }
-                      return true;
-                  }).second;
-    if (marks_.size() >= markedLinesKept)
-        marks_.erase(marks_.begin());
-    marks_.push_back(std::move(fresh));
-    cachedReach_ = std::max(cachedReach_, lineEnd);
-    return marks_.back();
-}
-
 const LaidOutLine &MleView::laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x)
 {
-    Offset start = lineStart;
-    Offset end = lineEnd;
-    qreal originX = 0;
-    if (lineEnd - lineStart >= longLine) {
-        // A stretch from the last checkpoint before both offset and x to the first one past a
-        // viewport's width beyond it, at least two checkpoints on.
-        const auto &marks = marksOf(lineStart, lineEnd).marks;
-        const auto byOffset = std::lower_bound(marks.begin(), marks.end(), offset,
-                                               [](const auto &m, Offset o) { return m.first < o; });
-        const auto byX = std::upper_bound(marks.begin(), marks.end(), x,
-                                          [](qreal v, const auto &m) { return v < m.second; });
-        const auto first = static_cast<std::size_t>(
-            std::max<std::ptrdiff_t>(1, std::min(byOffset - marks.begin(), byX - marks.begin())) - 1);
-        const qreal cover = std::min(x, marks[first].second) + viewport()->width();
-        std::size_t last = first + 2;
-        while (last < marks.size() && marks[last].second <= cover)
-            ++last;
-        start = marks[first].first;
-        originX = marks[first].second;
-        end = last < marks.size() ? marks[last].first : lineEnd;
-    }
-    const auto it = std::find_if(layouts_.begin(), layouts_.end(), [&](const std::unique_ptr<LaidOutLine> &l) {
-        return l->start() == start && l->end() == end;
-    });
-    if (it != layouts_.end())
-        return **it;
-    if (layouts_.size() >= layoutsKept)
-        layouts_.erase(layouts_.begin());
-    windowing::awaitFontConfiguration();
-    layouts_.push_back(std::make_unique<LaidOutLine>(model_, shapingFont_, start, end, originX, widths_.tabStop(),
-                                                     styles_.in(start, end), palette()));
-    cachedReach_ = std::max(cachedReach_, end);
-    return *layouts_.back();
+    return geometry_.laidOut(lineStart, lineEnd, offset, x, viewport()->width(), palette());
 }
 
-qreal MleView::xOf(Offset offset)
-{
-    const Line line = model_.lineFromOffset(offset);
-    return laidOut(model_.offsetOfLine(line), model_.lineEnd(line), offset, unbounded).xOf(offset);
-}
+qreal MleView::xOf(Offset offset) { return geometry_.xOf(offset, viewport()->width(), palette()); }
 
 MleView::Offset MleView::offsetAtX(Line line, qreal x)
 {
@@ -642,7 +513,7 @@ MleView::Offset MleView::previousChar(Offset offset)
     if (offset <= lineStart) // over the line feed, to the shown line before
         return filtering() ? (rowOf(line) > 0 ? model_.lineEnd(lineAt(rowOf(line) - 1)) : offset)
                            : std::max<Offset>(0, offset - 1);
-    return laidOut(lineStart, model_.lineEnd(line), offset, unbounded).previousOffset(offset);
+    return laidOut(lineStart, model_.lineEnd(line), offset, LineGeometry::unbounded).previousOffset(offset);
 }
 
 MleView::Offset MleView::nextChar(Offset offset)
@@ -652,7 +523,7 @@ MleView::Offset MleView::nextChar(Offset offset)
     if (offset >= lineEnd) // over the line feed, to the shown line after
         return filtering() ? (rowOf(line) + 1 < rows() ? model_.offsetOfLine(lineAt(rowOf(line) + 1)) : offset)
                            : std::min(model_.length(), offset + 1);
-    return laidOut(model_.offsetOfLine(line), lineEnd, offset, unbounded).nextOffset(offset);
+    return laidOut(model_.offsetOfLine(line), lineEnd, offset, LineGeometry::unbounded).nextOffset(offset);
 }
 
 std::pair<MleView::Offset, MleView::Offset> MleView::wordAround(Offset offset)
@@ -719,7 +590,7 @@ void MleView::changeEvent(QEvent *e)
     if (e->type() == QEvent::FontChange)
         fontChanged();
     else if (e->type() == QEvent::PaletteChange) {
-        layouts_.clear(); // their styles' colours come from the palette
+        geometry_.forgetLayouts(); // their styles' colours come from the palette
         viewport()->update();
     }
 }
@@ -738,11 +609,8 @@ void MleView::paintEvent(QPaintEvent *e)
     for (Line row = firstPainted; row <= lastPainted; ++row)
         widest = std::max(widest,
                           paintLine(painter, lineAt(row), static_cast<int>(row - firstLine_) * font.lineSpacing));
-    if (widest + font.averageCharWidth > paintedWidth_ + 1) {
-        paintedWidth_ = static_cast<int>(widest) + font.averageCharWidth;
-        if (paintedWidth_ > contentWidthShown_)
-            refresh(); // a line wider than the longest one in bytes: let the scroll bar reach it
-    }
+    if (geometry_.notePainted(widest, font.averageCharWidth) && geometry_.paintedWidth() > contentWidthShown_)
+        refresh(); // a line wider than the longest one in bytes: let the scroll bar reach it
     if (std::FILE *log = paintLog()) {
         // The text ends with a line feed more often than not: its empty last line says nothing.
         Line last = lineAt(std::min(rows() - 1, firstLine_ + wholeVisibleLines() - 1));
@@ -800,7 +668,7 @@ qreal MleView::paintLine(QPainter &painter, Line line, int top)
         painter.fillRect(QRectF(laid.xOf(cursor_) - left, top, hasFocus() ? 2 : 1, font.lineSpacing),
                          pal.color(QPalette::Text));
     // A very long line is measured by the quick walk that placed its checkpoints.
-    return reachesEnd ? laid.endX() : marksOf(lineStart, lineEnd).width;
+    return reachesEnd ? laid.endX() : geometry_.walkedWidth(lineStart, lineEnd);
 }
 
 void MleView::userMove(Offset to, bool extend)

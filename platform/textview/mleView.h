@@ -6,16 +6,15 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "highlightRules.h"
 #include "hyperlinkSpans.h"
 #include "lineFilter.h"
+#include "lineGeometry.h"
 #include "lineLayout.h"
 #include "lineWalk.h"
 #include "mleAccessible.h"
@@ -122,13 +121,6 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
-    struct LineMarks {
-        Offset start;
-        Offset end;
-        std::vector<std::pair<Offset, qreal>> marks; // (offset, x) every few KiB
-        qreal width;
-    };
-
     struct FontMeasures {
         int lineSpacing;
         int ascent;
@@ -179,12 +171,8 @@ private:
     void revealX(int x);
     // Scrolls the match on the cursor's line out from under a dialog that covers it.
     void moveClearOfDialogs(Offset matchStart);
-    void noteWidestCandidate(Offset at, Offset count);
-    void measureWidest();
     void userMove(Offset to, bool extend);
     void publishSelection();
-    void forgetMarks(Offset from);
-    const LineMarks &marksOf(Offset lineStart, Offset lineEnd);
     // The layout of the line, or of the stretch of a very long line that holds offset and what
     // is shown from x on.
     const LaidOutLine &laidOut(Offset lineStart, Offset lineEnd, Offset offset, qreal x);
@@ -205,13 +193,7 @@ private:
     TextModel model_;
     StyleSpans styles_;
     HyperlinkSpans hyperlinks_;
-    GlyphWidths widths_;
-    std::vector<LineMarks> marks_;
-    QFont shapingFont_;
-    std::vector<std::unique_ptr<LaidOutLine>> layouts_; // oldest first
-    // No line in marks_ or layouts_ ends past this: text put in behind it (every line a
-    // stream appends) leaves both caches alone without a walk through them.
-    Offset cachedReach_ = -1;
+    LineGeometry geometry_;
     HWND hwnd_ = 0;
     Offset anchor_ = 0;
     Offset cursor_ = 0;
@@ -231,12 +213,7 @@ private:
     // view where it is until the user comes back to the end.
     bool scrolledAway_ = false;
     int hOffset_ = 0;
-    int paintedWidth_ = 0;      // widest line painted so far, in pixels
     int contentWidthShown_ = 0; // the width the horizontal scroll bar was last set for
-    Offset widestStart_ = -1;   // the longest line in bytes: where it starts and ends, how long
-    Offset widestEnd_ = -1;     // it is, and how wide it is drawn (-1: not measured yet)
-    Offset widestBytes_ = 0;
-    int widestWidth_ = -1;
     int refreshOff_ = 0;
     // Measured when first needed after a change of font or size (see fontChanged).
     mutable std::optional<FontMeasures> measures_;

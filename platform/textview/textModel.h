@@ -5,6 +5,7 @@
 // (the common case by far) touches nothing but the last chunk.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,11 @@ public:
     // Returns the number of bytes removed (the range is clipped to the text).
     Offset remove(Offset start, Offset count);
     void clear();
+    // Where offset lands once count bytes from start on are removed.
+    static Offset afterRemoval(Offset offset, Offset start, Offset count)
+    {
+        return offset >= start + count ? offset - count : std::min(offset, start);
+    }
 
     Offset length() const { return totalBytes_; }
     Line lineCount() const { return totalLineFeeds_ + 1; }
