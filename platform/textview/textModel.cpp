@@ -37,7 +37,7 @@ std::size_t lastChunkWhere(std::size_t count, Holds holds)
     return low;
 }
 
-void collectLineFeeds(std::string_view bytes, std::size_t base, std::vector<std::uint16_t> &out)
+void collectLineFeeds(std::string_view bytes, std::size_t base, ChunkLineFeeds &out)
 {
     const char *begin = bytes.data();
     const char *end = begin + bytes.size();
@@ -251,7 +251,7 @@ void TextModel::insert(Offset at, std::string_view bytes)
                 const auto first = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), place.local);
                 for (auto it = first; it != c.lineFeeds.end(); ++it)
                     *it = static_cast<std::uint16_t>(*it + bytes.size());
-                std::vector<std::uint16_t> added;
+                ChunkLineFeeds added;
                 collectLineFeeds(bytes, place.local, added);
                 c.lineFeeds.insert(first, added.begin(), added.end());
                 c.bytes.insert(place.local, bytes);
@@ -511,7 +511,7 @@ TextModel::Offset TextModel::walkUnits(Offset from, Offset to, Offset goal, Offs
     units = 0;
     while (from < to) {
         const Place place = placeForRead(from);
-        const std::string &bytes = chunks_[place.chunk].bytes;
+        const ChunkBytes &bytes = chunks_[place.chunk].bytes;
         const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
         const std::size_t size = bytes.size();
         const std::size_t limit = std::min<std::size_t>(size, place.local + static_cast<std::size_t>(to - from));
@@ -606,7 +606,7 @@ TextModel::Offset TextModel::findExact(std::string_view pattern, Offset start, O
     std::size_t chunk = placeForRead(start).chunk;
     for (Offset from = start; from + m <= stop; ++chunk) {
         const Offset chunkBegin = startOf(chunk);
-        const std::string &bytes = chunks_[chunk].bytes;
+        const ChunkBytes &bytes = chunks_[chunk].bytes;
         const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
         const Offset limit = std::min(chunkEnd, stop);
         if (limit - from >= m) {
@@ -651,7 +651,7 @@ TextModel::Offset TextModel::findFolded(std::string_view pattern, Offset start, 
     std::size_t chunk = placeForRead(start).chunk;
     for (Offset from = start; from <= lastStart; ++chunk) {
         const Offset chunkBegin = startOf(chunk);
-        const std::string &bytes = chunks_[chunk].bytes;
+        const ChunkBytes &bytes = chunks_[chunk].bytes;
         const Offset chunkEnd = chunkBegin + static_cast<Offset>(bytes.size());
         const char *data = bytes.data();
         const char *end = data + (std::min(chunkEnd, lastStart + 1) - chunkBegin);

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "chunkMemory.h"
+
 namespace textview {
 
 class TextModel {
@@ -68,8 +70,8 @@ public:
 
 private:
     struct Chunk {
-        std::string bytes;
-        std::vector<std::uint16_t> lineFeeds; // positions in bytes, ascending
+        ChunkBytes bytes;
+        ChunkLineFeeds lineFeeds; // positions in bytes, ascending
         // Units of the characters that start in the chunk; -1: not counted since it changed.
         mutable Offset units = -1;
     };
