@@ -56,6 +56,7 @@ void MleView::refilter(const QString &text, bool regularExpression)
     else
         shown_.clear();
     layouts_.clear();
+    recountFrom(0);
     if (following) {
         firstLine_ = lastFirstLine();
     } else {
