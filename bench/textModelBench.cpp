@@ -3,7 +3,7 @@
 // way the view does, look-ups and inserts at the start as the text grows to 100 MB, memory per
 // line, searching 100 MB for a match at its very end, and (asked for) the paint of a screen of
 // texts of 10M lines and of 1 GB; the live filter over a million lines of a log and the ingest
-// with a filter set.
+// with a filter set; the search's count of its matches over a million lines.
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
@@ -167,6 +167,34 @@ void filterTable(HWND mle)
     row("  ratio to the ingest without a filter", filtered / plain, "", "< 1.5");
     view->setFilter({}, false);
     clear();
+}
+
+// The search's count of its matches, as the dialog starts it: a few milliseconds of the main
+// thread at a time, until the whole text is counted.
+void matchCountTable(HWND mle)
+{
+    auto *view = windowing::widgetOf<textview::MleView>(mle);
+    WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(view->model().length()));
+    ingestLog(mle);
+    const struct {
+        const char *what;
+        const char *text;
+        ULONG flags;
+    } patterns[] = {
+        {"count matches over 1M lines: error (1 in 10)", "error", 0},
+        {"count matches over 1M lines: expression worker \\d+ .*7$", "worker \\d+ .*7$", MLFSEARCH_REGULAREXPRESSION},
+    };
+    for (const auto &p : patterns) {
+        const auto start = Clock::now();
+        WinSendMsg(mle, MLM_MARKMATCHES, MPFROMP(p.text), MPFROMLONG(p.flags));
+        MLE_MATCHES matches{};
+        do {
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            WinSendMsg(mle, MLM_QUERYMATCHES, MPFROMP(&matches), nullptr);
+        } while (!matches.fComplete);
+        row(p.what, secondsSince(start) * 1e3, "ms", "");
+    }
+    WinSendMsg(mle, MLM_MARKMATCHES, nullptr, nullptr);
 }
 
 int toldEvents = 0;
@@ -465,6 +493,8 @@ int main(int argc, char **argv)
         searchTable();
     if (wanted("filter"))
         filterTable(mle);
+    if (wanted("count"))
+        matchCountTable(mle);
     if (wanted("scale"))
         scaleTable(mle, host);
     return 0;

@@ -165,6 +165,7 @@ void commandSearch(HWND hwnd)
     WinShowWindow(wi.hwndFind, TRUE);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(wi.hwndFind, IDC_SEARCHTEXT));
     WinSendDlgItemMsg(wi.hwndFind, IDC_SEARCHTEXT, EM_SETSEL, MPFROM2SHORT(0, 32767), MPVOID());
+    markDialogMatches();
 }
 
 // The filter and Save As live in the text control: the field is part of it, and what is
@@ -220,6 +221,9 @@ MRESULT dbgDispatchEdit(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return queryLink(hwnd, mp1, mp2);
     case MLM_OPENLINK:
         return openLinkAt(hwnd, mp1);
+    case MLM_MATCHESCOUNTED:
+        showDialogCount();
+        return MRFROMLONG(0);
     case WM_COMMAND:
         for (const commandEntry &command : commands) {
             if (command.id == SHORT1FROMMP(mp1)) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "templateText.h"
 #include "window.h"
 
 namespace windowing {
@@ -82,20 +83,20 @@ struct NewControl {
 NewControl makeControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwndDialog)
 {
     const std::string_view windowClass = item.windowClass ? item.windowClass : "";
-    const QString text = QString::fromUtf8(item.text ? item.text : "");
     if (windowClass == WC_STATIC) {
-        auto *label = new QLabel(text, dialog);
+        auto *label = new QLabel(QString::fromUtf8(item.text ? item.text : ""), dialog);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return {label, staticProc};
     }
     if (windowClass == WC_ENTRYFIELD) {
         auto *edit = new QLineEdit(dialog);
         edit->setMaxLength(ENTRYFIELD_DEFAULT_LIMIT);
-        edit->setText(text);
+        edit->setText(QString::fromUtf8(item.text ? item.text : ""));
         return {edit, entryFieldProc};
     }
     if (windowClass != WC_BUTTON)
         return {};
+    const QString text = templateText(item.text);
     if ((item.style & BUTTON_KIND_MASK) == BS_AUTOCHECKBOX)
         return {new QCheckBox(text, dialog), buttonProc};
     auto *button = new QPushButton(text, dialog);
@@ -129,7 +130,17 @@ HWND createDialogControl(const DLGITEM_TEMPLATE &item, QWidget *dialog, HWND hwn
     widget->setVisible(item.style & WS_VISIBLE);
     if (!(item.style & WS_TABSTOP) && widget->focusPolicy() != Qt::NoFocus)
         widget->setFocusPolicy(Qt::ClickFocus);
-    return createWindow(item.windowClass, control.proc, widget, hwndDialog, hwndDialog, item.id, item.style);
+    const HWND hwnd = createWindow(item.windowClass, control.proc, widget, hwndDialog, hwndDialog, item.id, item.style);
+    // Changes the dialog procedure may follow as they happen; those of the template are not news.
+    const USHORT id = item.id;
+    const auto tell = [hwndDialog, hwnd, id](USHORT code) {
+        WinSendMsg(hwndDialog, WM_CONTROL, MPFROM2SHORT(id, code), MPFROMHWND(hwnd));
+    };
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [tell] { tell(EN_CHANGE); });
+    else if (auto *box = qobject_cast<QCheckBox *>(widget))
+        QObject::connect(box, &QCheckBox::clicked, box, [tell] { tell(BN_CLICKED); });
+    return hwnd;
 }
 
 void giveLabelsTheirControls(const std::vector<QWidget *> &controlsInTemplateOrder)

@@ -2,6 +2,7 @@
 #include "dialogWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 namespace windowing {
 
@@ -41,6 +42,18 @@ void DialogWindow::closeEvent(QCloseEvent *event)
     // The procedure decides what a close means; by default it becomes DID_CANCEL, which hides.
     event->ignore();
     WinSendMsg(hwnd_, WM_CLOSE, MPVOID(), MPVOID());
+}
+
+void DialogWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Enter alone presses the default button through QDialog; with Shift it presses the other.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier && shiftDefault_ &&
+        shiftDefault_->isVisible() && shiftDefault_->isEnabled()) {
+        shiftDefault_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace windowing

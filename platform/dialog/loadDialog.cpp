@@ -77,6 +77,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
             return failLoad("dialog template " + std::to_string(idDlg) + " holds a control of an unknown class");
         }
         controls.push_back(windowing::widgetOf(hwndControl));
+        if (item.style & BS_SHIFTDEFAULT)
+            dialog->setShiftDefault(windowing::widgetOf<QAbstractButton>(hwndControl));
         if (item.style & WS_TABSTOP) {
             tabStops.push_back(windowing::widgetOf(hwndControl));
             if (firstTabStop == NULLHANDLE)

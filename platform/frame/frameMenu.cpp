@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "menuItemAccessible.h"
+#include "templateText.h"
 #include "window.h"
 
 namespace windowing {
@@ -28,22 +29,6 @@ MRESULT menuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 } // namespace
 
-QString menuItemText(PCSZ text)
-{
-    QString result;
-    for (const QChar c : QString::fromUtf8(text ? text : "")) {
-        if (c == u'~')
-            result += u'&';
-        else if (c == u'&')
-            result += QStringLiteral("&&");
-        else if (c == u'\x08')
-            result += u'\t'; // Qt shows what follows a tab right-aligned, as a shortcut
-        else
-            result += c;
-    }
-    return result;
-}
-
 FrameMenuBar::FrameMenuBar(const MENU_TEMPLATE &menu, HWND frame, QWidget *parent) : QMenuBar(parent), frame_(frame)
 {
     installMenuItemAccessibleFactory();
@@ -56,11 +41,11 @@ void FrameMenuBar::addItems(QWidget *container, const MENUITEM_TEMPLATE *items, 
         const MENUITEM_TEMPLATE &t = items[i];
         QAction *action = nullptr;
         if (t.style & MIS_SUBMENU) {
-            auto *submenu = new QMenu(menuItemText(t.text), container);
+            auto *submenu = new QMenu(templateText(t.text), container);
             addItems(submenu, t.submenu, t.submenuCount, false);
             action = submenu->menuAction();
         } else {
-            action = new QAction(menuItemText(t.text), container);
+            action = new QAction(templateText(t.text), container);
             action->setSeparator((t.style & MIS_SEPARATOR) != 0);
             const USHORT id = t.id;
             connect(action, &QAction::triggered, this, [this, id] {

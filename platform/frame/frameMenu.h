@@ -37,9 +37,6 @@ private:
     std::map<USHORT, Item> items_;
 };
 
-// "~" marks the mnemonic, 0x08 separates the label from the shortcut text.
-QString menuItemText(PCSZ text);
-
 // Creates the menu window (id FID_MENU, child of the frame) for the template.
 FrameMenuBar *createMenuWindow(const MENU_TEMPLATE &menu, QWidget *frameWidget, HWND frame);
 

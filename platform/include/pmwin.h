@@ -255,9 +255,24 @@ constexpr ULONG MLM_SAVEAS = 0x01C9;
 // rule without "=colour", 2 for a colour it does not know, 3 for a pattern that is no regular
 // expression.
 constexpr ULONG MLM_ADDHIGHLIGHT = 0x01CA;
-// This layer's own: mark every match of a search text on the screen (mp1: PCSZ, null or empty
-// for none; mp2: MLFSEARCH_CASESENSITIVE or 0).
+// This layer's own: mark every match of a search text on the screen and on the vertical scroll
+// bar, and count them in the background (mp1: PCSZ, null or empty for none; mp2:
+// MLFSEARCH_CASESENSITIVE, MLFSEARCH_REGULAREXPRESSION or 0). FALSE for a regular expression
+// that is not valid, which marks nothing.
 constexpr ULONG MLM_MARKMATCHES = 0x01CB;
+// This layer's own: how far the count of the marked matches is (mp1: PMLE_MATCHES). FALSE while
+// nothing is marked.
+constexpr ULONG MLM_QUERYMATCHES = 0x01CC;
+// This layer's own, sent by the control to its own window, so that a subclass may pass it on:
+// the count of the marked matches went on, or ended (MLM_QUERYMATCHES tells how far).
+constexpr ULONG MLM_MATCHESCOUNTED = 0x01CD;
+
+struct MLE_MATCHES {
+    LONG lCurrent;  // the selection is the match with this number (from 1), or 0
+    LONG lTotal;    // the matches counted so far
+    BOOL fComplete; // the whole text is counted
+};
+using PMLE_MATCHES = MLE_MATCHES *;
 
 // This layer's own: selects from mp1 (anchor) to mp2 (cursor) and brings the selection into
 // sight as a search brings its match, clear of a dialog over the view.
@@ -286,6 +301,12 @@ constexpr ULONG MLFQS_CURSORSEL = 3;
 constexpr ULONG MLFSEARCH_CASESENSITIVE = 0x00000001;
 constexpr ULONG MLFSEARCH_SELECTMATCH = 0x00000002;
 constexpr ULONG MLFSEARCH_CHANGEALL = 0x00000004;
+// This layer's own: the text is a regular expression, matched inside each line; an empty match
+// counts for none.
+constexpr ULONG MLFSEARCH_REGULAREXPRESSION = 0x00010000;
+// This layer's own: the last match that starts before iptStart (-1: the low end of the
+// selection) and ends by iptStop.
+constexpr ULONG MLFSEARCH_BACKWARD = 0x00020000;
 
 struct MLE_SEARCHDATA {
     USHORT cb;
@@ -311,6 +332,13 @@ constexpr ULONG ES_MARGIN = 0x0008;
 constexpr ULONG BS_PUSHBUTTON = 0x0000;
 constexpr ULONG BS_AUTOCHECKBOX = 0x0004;
 constexpr ULONG BS_DEFAULT = 0x0400;
+// This layer's own: Shift+Enter presses this push button, as Enter presses the default one.
+constexpr ULONG BS_SHIFTDEFAULT = 0x2000;
+
+// WM_CONTROL notifications from the controls to their dialog: mp1 = MPFROM2SHORT(id, code),
+// mp2 = the control's window.
+constexpr USHORT BN_CLICKED = 0x0001;
+constexpr USHORT EN_CHANGE = 0x0004;
 
 // ---- Dialogs ----------------------------------------------------------------------------
 constexpr ULONG DID_OK = 1;

@@ -3,10 +3,10 @@
 // regular expression, or with a leading '!' that it does not.
 #pragma once
 
-#include <QRegularExpression>
 #include <QString>
-#include <string>
 #include <string_view>
+
+#include "searchPattern.h"
 
 namespace textview {
 
@@ -15,19 +15,14 @@ public:
     // An empty text (or a lone '!') filters nothing; an invalid expression neither.
     void set(const QString &text, bool regularExpression);
     bool filters() const { return filters_; }
-    bool valid() const { return valid_; }
+    bool valid() const { return pattern_.valid(); }
     // A line's bytes without its line feed.
-    bool shows(std::string_view line) const;
+    bool shows(std::string_view line) const { return pattern_.occursIn(line) != inverted_; }
 
 private:
-    bool contains(std::string_view line) const;
-
     bool filters_ = false;
-    bool valid_ = true;
     bool inverted_ = false;
-    bool regular_ = false;
-    std::string folded_; // the text as the folded search looks for it
-    QRegularExpression expression_;
+    SearchPattern pattern_;
 };
 
 } // namespace textview

@@ -56,6 +56,7 @@ void MleView::refilter(const QString &text, bool regularExpression)
     else
         shown_.clear();
     geometry_.forgetLayouts();
+    recountFrom(0);
     if (following) {
         firstLine_ = lastFirstLine();
     } else {

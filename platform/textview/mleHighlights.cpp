@@ -26,30 +26,33 @@ RuleError MleView::addHighlightRule(std::string_view rule)
     return error;
 }
 
-void MleView::markMatches(std::string pattern, bool caseSensitive)
+// A text is matched from as far before the stretch as it is long; an expression, whose matches
+// may be of any length, as far as the highlight rules are.
+void MleView::appendMatchMarks(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
+                               Offset lineEnd) const
 {
-    marked_ = std::move(pattern);
-    markedCase_ = caseSensitive;
-    viewport()->update();
+    if (marked_.empty() || !marked_.valid())
+        return;
+    QTextCharFormat mark;
+    QColor background = palette().color(QPalette::Highlight);
+    background.setAlpha(70);
+    mark.setBackground(background);
+    const Offset margin = marked_.regular() ? highlightMargin : static_cast<Offset>(marked_.text().size());
+    const Offset from = std::max(lineStart, laid.start() - margin);
+    const Offset to = std::min(lineEnd, laid.end() + margin);
+    const std::string bytes = model_.text(from, to - from);
+    for (SearchPattern::Match m = marked_.find(bytes, 0); m.start >= 0;
+         m = marked_.find(bytes, static_cast<std::size_t>(m.start + m.length))) {
+        const auto [start, end] = laid.positionsOf(from + m.start, from + m.start + m.length);
+        if (start < end)
+            formats.append({start, end - start, mark});
+    }
 }
 
 void MleView::appendHighlights(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
                                Offset lineEnd) const
 {
-    if (!marked_.empty()) {
-        QTextCharFormat mark;
-        QColor background = palette().color(QPalette::Highlight);
-        background.setAlpha(70);
-        mark.setBackground(background);
-        const auto length = static_cast<Offset>(marked_.size());
-        const Offset stop = std::min(lineEnd, laid.end() + length);
-        for (Offset at = model_.find(marked_, std::max(lineStart, laid.start() - length + 1), stop, markedCase_);
-             at >= 0; at = model_.find(marked_, at + length, stop, markedCase_)) {
-            const auto [start, end] = laid.positionsOf(at, at + length);
-            if (start < end)
-                formats.append({start, end - start, mark});
-        }
-    }
+    appendMatchMarks(formats, laid, lineStart, lineEnd);
     if (highlights_.empty())
         return;
     std::vector<LookedRange> matches;
@@ -66,27 +69,15 @@ void MleView::appendRuleMatches(std::vector<LookedRange> &looks, Offset from, Of
 {
     if (highlights_.empty())
         return;
-    const std::string bytes = model_.text(from, to - from);
     QString text;
-    std::vector<Offset> offsets; // the byte offset of each UTF-16 unit, and of the end
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    offsets.reserve(bytes.size() + 1);
-    const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const Decoded decoded = decodeUtf8(raw + i, bytes.size() - i);
-        const char32_t units[] = {decoded.codePoint};
-        const QString character = QString::fromUcs4(units, 1);
-        for (qsizetype unit = 0; unit < character.size(); ++unit)
-            offsets.push_back(from + static_cast<Offset>(i));
-        text += character;
-        i += static_cast<std::size_t>(decoded.length);
-    }
-    offsets.push_back(to);
+    std::vector<std::size_t> offsets;
+    decodeShown(model_.text(from, to - from), text, offsets);
     QList<QTextLayout::FormatRange> matches;
     highlights_.formatsOf(text, palette().color(QPalette::Base).lightness() < 128, matches);
     for (const QTextLayout::FormatRange &match : matches)
-        looks.push_back({offsets[static_cast<std::size_t>(match.start)],
-                         offsets[static_cast<std::size_t>(match.start + match.length)], match.format});
+        looks.push_back({from + static_cast<Offset>(offsets[static_cast<std::size_t>(match.start)]),
+                         from + static_cast<Offset>(offsets[static_cast<std::size_t>(match.start + match.length)]),
+                         match.format});
 }
 
 QTextCharFormat MleView::controlFormat() const

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "markedScrollBar.h"
 #include "mleAccessible.h"
 #include "paintLog.h"
 #include "pmwin.h"
@@ -67,8 +68,10 @@ USHORT toShort(int v) { return static_cast<USHORT>(std::clamp(v, 0, 32767)); }
 } // namespace
 
 MleView::MleView(QWidget *parent, ULONG style)
-    : QAbstractScrollArea(parent), geometry_(model_, styles_, QFontDatabase::systemFont(QFontDatabase::FixedFont))
+    : QAbstractScrollArea(parent), geometry_(model_, styles_, QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      vScrollBar_(new MarkedScrollBar(this))
 {
+    setVerticalScrollBar(vScrollBar_);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setFrameShape(style & MLS_BORDER ? QFrame::StyledPanel : QFrame::NoFrame);
     setVerticalScrollBarPolicy(style & MLS_VSCROLL ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -126,9 +129,11 @@ MleView::Offset MleView::insertText(std::string_view raw)
     const Offset first = at < model_.length() ? firstChar() : -1;
     const Line touched = filtering() ? model_.lineFromOffset(at) : 0;
 
+    const Line insertedLine = model_.lineFromOffset(at);
     model_.insert(at, bytes);
     if (filtering())
         filterChanged(touched, 1, model_.lineFromOffset(at + count) - touched + 1);
+    recountFrom(insertedLine);
     styles_.inserted(at, count, styles);
     hyperlinks_.inserted(at, count, links);
     geometry_.inserted(at, count);
@@ -165,6 +170,7 @@ MleView::Offset MleView::removeText(Offset start, Offset count)
         return 0;
     if (filtering())
         filterChanged(touched, touchedLast - touched + 1, 1);
+    recountFrom(model_.lineFromOffset(std::clamp<Offset>(start, 0, model_.length())));
     behind_ = {};
     pointedLink_ = {-1, -1};
     start = std::clamp<Offset>(start, 0, model_.length());
@@ -906,6 +912,10 @@ void MleView::timerEvent(QTimerEvent *e)
     if (e->timerId() == syncTimer_.timerId()) {
         syncTimer_.stop();
         sync();
+        return;
+    }
+    if (e->timerId() == countTimer_.timerId()) {
+        countSome();
         return;
     }
     if (e->timerId() != autoScroll_.timerId()) {

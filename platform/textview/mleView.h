@@ -17,8 +17,10 @@
 #include "lineGeometry.h"
 #include "lineLayout.h"
 #include "lineWalk.h"
+#include "matchCount.h"
 #include "mleAccessible.h"
 #include "os2def.h"
+#include "searchPattern.h"
 #include "shownLines.h"
 #include "styleLook.h"
 #include "styleSpans.h"
@@ -29,6 +31,7 @@ class QPainter;
 namespace textview {
 
 class FilterBar;
+class MarkedScrollBar;
 
 class MleView : public QAbstractScrollArea {
     Q_OBJECT
@@ -85,9 +88,27 @@ public:
     QString shownText(Offset start, Offset count) const;
     // -highlight's rules (mleHighlights.cpp), drawn on the painted lines.
     RuleError addHighlightRule(std::string_view rule);
-    // Every match of the search text on the screen gets a background while the search dialog is
-    // open; an empty text takes the marks away.
-    void markMatches(std::string pattern, bool caseSensitive);
+    // The search's matches (mleMatches.cpp). While the search dialog is open every match on the
+    // screen gets a background and a tick on the vertical scroll bar, and they are counted in
+    // the background; an empty text takes the marks away. False for a regular expression that
+    // is not valid, which marks nothing.
+    bool markMatches(std::string_view text, bool regularExpression, bool caseSensitive);
+    struct MatchNumbers {
+        std::int64_t current; // the selection is the match with this number (from 1), or 0
+        std::int64_t total;   // counted so far
+        bool complete;
+    };
+    // Nothing while no matches are marked.
+    std::optional<MatchNumbers> matchNumbers() const;
+    struct Found {
+        Offset start = -1;
+        Offset length = 0;
+    };
+    // Forwards the first match on a shown line in [start, stop); backwards the last one that
+    // starts before start and ends by stop.
+    Found findMatch(const SearchPattern &pattern, Offset start, Offset stop, bool backward) const;
+    // The pixel rows of a scroll bar's groove that many pixels high that stand for a match.
+    std::vector<int> matchRows(int height) const;
     // Asks for a file and writes the shown text into it (mleSaveAs.cpp).
     void saveAs();
     bool writeShownText(const QString &path, QString &error) const;
@@ -147,6 +168,13 @@ private:
     // Characters in caret or hex notation are drawn in the palette's link colour.
     QTextCharFormat controlFormat() const;
     void showFilterCount();
+    void appendMatchMarks(QList<QTextLayout::FormatRange> &formats, const LaidOutLine &laid, Offset lineStart,
+                          Offset lineEnd) const;
+    // The text changed from the line on: its matches are counted again.
+    void recountFrom(Line line);
+    // Counts on for a few milliseconds, and tells the window how far it got.
+    void countSome();
+    std::int64_t matchesOnShownLine(Line line) const;
 
     void fontChanged();
     // steps points larger (or smaller) for this run; 0: back to the size the font was given.
@@ -203,8 +231,11 @@ private:
         Offset end = -1; // and where that text ends
     } behind_;
     HighlightRules highlights_;
-    std::string marked_; // the search text whose matches are marked
-    bool markedCase_ = false;
+    SearchPattern marked_; // whose matches are marked and counted
+    MatchCount matchCount_;
+    MarkedScrollBar *vScrollBar_;
+    QBasicTimer countTimer_;
+    QElapsedTimer lastCountNews_;
     LineFilter filter_;
     ShownLines shown_; // kept while filter_ filters
     FilterBar *filterBar_ = nullptr;

@@ -60,15 +60,41 @@ MRESULT search(MleView &view, ULONG flags, MLE_SEARCHDATA *data)
     if (data == nullptr || data->pchFind == nullptr)
         return MRFROMLONG(FALSE);
     const std::size_t length = data->cchFind > 0 ? static_cast<std::size_t>(data->cchFind) : std::strlen(data->pchFind);
-    const Offset start = data->iptStart < 0 ? view.cursor() : data->iptStart;
+    const std::string_view text(data->pchFind, length);
+    const bool backward = (flags & MLFSEARCH_BACKWARD) != 0;
+    const bool caseSensitive = (flags & MLFSEARCH_CASESENSITIVE) != 0;
+    const bool select = (flags & MLFSEARCH_SELECTMATCH) != 0;
+    const Offset start = data->iptStart >= 0 ? data->iptStart
+                         : backward          ? std::min(view.anchor(), view.cursor())
+                                             : view.cursor();
     const Offset stop = data->iptStop < 0 ? view.model().length() : data->iptStop;
-    const Offset found = view.search(std::string_view(data->pchFind, length), start, stop,
-                                     (flags & MLFSEARCH_CASESENSITIVE) != 0, (flags & MLFSEARCH_SELECTMATCH) != 0);
-    if (found < 0)
+    MleView::Found found{-1, static_cast<Offset>(length)};
+    if (backward || (flags & MLFSEARCH_REGULAREXPRESSION)) {
+        textview::SearchPattern pattern;
+        if (pattern.set(text, (flags & MLFSEARCH_REGULAREXPRESSION) != 0, caseSensitive))
+            found = view.findMatch(pattern, start, stop, backward);
+        if (found.start >= 0 && select)
+            view.showSelection(found.start, found.start + found.length);
+    } else {
+        found.start = view.search(text, start, stop, caseSensitive, select);
+    }
+    if (found.start < 0)
         return MRFROMLONG(FALSE);
     if (data->iptStart >= 0)
-        data->iptStart = static_cast<IPT>(found);
-    data->cchFound = static_cast<USHORT>(length);
+        data->iptStart = static_cast<IPT>(found.start);
+    data->cchFound = static_cast<USHORT>(std::min<Offset>(found.length, 65535));
+    return MRFROMLONG(TRUE);
+}
+
+MRESULT queryMatches(const MleView &view, PMLE_MATCHES matches)
+{
+    const auto numbers = view.matchNumbers();
+    if (!numbers || matches == nullptr)
+        return MRFROMLONG(FALSE);
+    const auto clamped = [](std::int64_t n) { return static_cast<LONG>(std::min<std::int64_t>(n, 0x7FFFFFFF)); };
+    matches->lCurrent = clamped(numbers->current);
+    matches->lTotal = clamped(numbers->total);
+    matches->fComplete = numbers->complete ? TRUE : FALSE;
     return MRFROMLONG(TRUE);
 }
 
@@ -162,9 +188,14 @@ MRESULT mleWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     case MLM_MARKMATCHES: {
         const char *pattern = static_cast<const char *>(PVOIDFROMMP(mp1));
-        view->markMatches(pattern ? pattern : "", (ULONGFROMMP(mp2) & MLFSEARCH_CASESENSITIVE) != 0);
-        return MRFROMLONG(TRUE);
+        const ULONG flags = ULONGFROMMP(mp2);
+        return MRFROMLONG(view->markMatches(pattern ? pattern : "", (flags & MLFSEARCH_REGULAREXPRESSION) != 0,
+                                            (flags & MLFSEARCH_CASESENSITIVE) != 0));
     }
+    case MLM_QUERYMATCHES:
+        return queryMatches(*view, static_cast<PMLE_MATCHES>(PVOIDFROMMP(mp1)));
+    case MLM_MATCHESCOUNTED:
+        return MRFROMLONG(0);
     case MLM_SAVEAS:
         view->saveAs();
         return MRFROMLONG(TRUE);

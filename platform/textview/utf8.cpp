@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "utf8.h"
 
+#include <algorithm>
+
 namespace textview {
 
 Decoded decodeUtf8(const unsigned char *bytes, std::size_t available)
@@ -54,6 +56,32 @@ int unitsShown(char32_t codePoint)
     if (codePoint >= 0x80 && codePoint <= 0x9F)
         return 4;
     return codePoint > 0xFFFF ? 2 : 1;
+}
+
+void decodeShown(std::string_view bytes, QString &text, std::vector<std::size_t> &offsets)
+{
+    text.clear();
+    offsets.clear();
+    offsets.reserve(bytes.size() + 1);
+    const auto *raw = reinterpret_cast<const unsigned char *>(bytes.data());
+    // Most lines are ASCII: a byte a unit.
+    if (std::all_of(raw, raw + bytes.size(), [](unsigned char c) { return c < 0x80; })) {
+        text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        for (std::size_t i = 0; i <= bytes.size(); ++i)
+            offsets.push_back(i);
+        return;
+    }
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size();) {
+        const Decoded decoded = decodeUtf8(raw + i, bytes.size() - i);
+        const char32_t units[] = {decoded.codePoint};
+        const QString character = QString::fromUcs4(units, 1);
+        for (qsizetype unit = 0; unit < character.size(); ++unit)
+            offsets.push_back(i);
+        text += character;
+        i += static_cast<std::size_t>(decoded.length);
+    }
+    offsets.push_back(bytes.size());
 }
 
 } // namespace textview

@@ -3,7 +3,10 @@
 // not part of a well-formed sequence stands for itself as a Latin-1 character, so no byte is lost.
 #pragma once
 
+#include <QString>
 #include <cstddef>
+#include <string_view>
+#include <vector>
 
 namespace textview {
 
@@ -19,5 +22,9 @@ Decoded decodeUtf8(const unsigned char *bytes, std::size_t available);
 // other control character in the notation it is painted in ("^G", "<85>", see shownAs), a code
 // point beyond the Basic Multilingual Plane as a surrogate pair.
 int unitsShown(char32_t codePoint);
+
+// The bytes as a text for QString's searches: a byte outside UTF-8 as its Latin-1 character. The
+// offsets get, for each UTF-16 unit and then for the end, its character's byte offset.
+void decodeShown(std::string_view bytes, QString &text, std::vector<std::size_t> &offsets);
 
 } // namespace textview

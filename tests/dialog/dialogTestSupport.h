@@ -15,10 +15,10 @@ Widget *dialogItem(HWND hwndDlg, ULONG id)
 }
 
 // Delivered like a key from the window system: an ignored key travels up to the dialog.
-inline void pressKey(QWidget *target, int key)
+inline void pressKey(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &release);
 }

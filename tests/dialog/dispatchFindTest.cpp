@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "mleWindow.h"
 #include "resources/resourceIds.h"
@@ -43,6 +46,7 @@ protected:
         frame = new QWidget;
         wi.hwndEdit = windowing::createMleWindow(frame, HWND_DESKTOP, HWND_DESKTOP, FID_CLIENT, MLS_READONLY);
         ASSERT_NE(wi.hwndEdit, NULLHANDLE);
+        mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
         windowing::widgetOf(wi.hwndEdit)->resize(400, 300);
         frame->resize(400, 300);
         frame->show();
@@ -67,9 +71,12 @@ protected:
     {
         hwndDlg = WinLoadDlg(HWND_DESKTOP, wi.hwndEdit, dbgDispatchFind, NULLHANDLE, IDD_SEARCH, nullptr);
         ASSERT_NE(hwndDlg, NULLHANDLE);
+        wi.hwndFind = hwndDlg; // the view's news of the count reach it
         entry = dialogItem<QLineEdit>(hwndDlg, IDC_SEARCHTEXT);
         caseBox = dialogItem<QCheckBox>(hwndDlg, IDC_CASESENSITIVE);
-        ASSERT_TRUE(entry && caseBox);
+        regularBox = dialogItem<QCheckBox>(hwndDlg, IDC_REGULAREXPRESSION);
+        count = dialogItem<QLabel>(hwndDlg, IDC_MATCHCOUNT);
+        ASSERT_TRUE(entry && caseBox && regularBox && count);
     }
 
     void showText(const char *text, LONG cursor)
@@ -87,10 +94,11 @@ protected:
 
     // Search as the user does: the text typed into the field, then a click that takes the focus
     // to the Search button.
-    void search(const char *findText, bool caseSensitive = false)
+    void search(const char *findText, bool caseSensitive = false, bool regular = false)
     {
         entry->setText(QString::fromUtf8(findText));
         caseBox->setChecked(caseSensitive);
+        regularBox->setChecked(regular);
         const HWND hwndSearch = WinWindowFromID(hwndDlg, DID_OK);
         WinSetFocus(HWND_DESKTOP, hwndSearch);
         windowing::widgetOf<QAbstractButton>(hwndSearch)->click();
@@ -100,6 +108,8 @@ protected:
     HWND hwndDlg = NULLHANDLE;
     QLineEdit *entry = nullptr;
     QCheckBox *caseBox = nullptr;
+    QCheckBox *regularBox = nullptr;
+    QLabel *count = nullptr;
 };
 
 TEST_F(SearchDialog, MatchOnlyBeforeTheCursorIsFoundFromTheStart)
@@ -228,7 +238,7 @@ TEST_F(SearchDialog, NewDialogShowsTheSavedSearchSelected)
 // The view's Search command makes the dialog once; later it brings the same one back as it was.
 TEST_F(SearchDialog, SearchCommandShowsTheSameDialogAgainWithItsTextSelected)
 {
-    mleWindowProc = WinSubclassWindow(wi.hwndEdit, dbgDispatchEdit);
+    wi.hwndFind = NULLHANDLE;
     const auto searchCommand = [] {
         WinSendMsg(wi.hwndEdit, WM_COMMAND, MPFROMSHORT(IDM_SEARCH), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
     };
@@ -249,6 +259,94 @@ TEST_F(SearchDialog, SearchCommandShowsTheSameDialogAgainWithItsTextSelected)
     EXPECT_EQ(entry->selectedText(), "word");
     EXPECT_TRUE(dialogItem<QCheckBox>(hwndDlg, IDC_CASESENSITIVE)->isChecked());
     EXPECT_TRUE(focusReaches(WinWindowFromID(hwndDlg, IDC_SEARCHTEXT)));
+}
+
+struct PatternRow {
+    const char *name;
+    const char *find;
+    bool regular;
+    Selection expected; // {-1, -1}: nothing selected
+    const char *count;
+};
+
+void PrintTo(const PatternRow &row, std::ostream *out) { *out << row.name; }
+
+class PatternCase : public SearchDialog, public ::testing::WithParamInterface<PatternRow> {};
+
+// The box decides whether the characters of an expression are its operators or plain text; an
+// expression that is not one says so and rings, and selects nothing.
+TEST_P(PatternCase, RegularExpressionBoxDecidesHowTheTextIsRead)
+{
+    const PatternRow &row = GetParam();
+    showText("ab+c abbc a( ERR7\n", 0);
+    const auto bells = windowing::bellCount();
+    search(row.find, false, row.regular);
+    const bool found = row.expected.first >= 0;
+    EXPECT_EQ(viewSelection(), found ? row.expected : Selection(0, 0));
+    EXPECT_EQ(windowing::bellCount(), bells + (found ? 0 : 1));
+    EXPECT_TRUE(pumpUntil([&] { return count->text() == row.count; }, 5000)) << count->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PatternCase,
+    ::testing::Values(PatternRow{"operatorsAsText", "b+c", false, {1, 4}, "1 of 1"},
+                      PatternRow{"operatorsAsExpression", "b+c", true, {6, 9}, "1 of 1"},
+                      PatternRow{"foldedExpression", "err\\d", true, {13, 17}, "1 of 1"},
+                      PatternRow{"parenthesisAsText", "a(", false, {10, 12}, "1 of 1"},
+                      PatternRow{"invalidExpression", "a(", true, {-1, -1}, "not a valid regular expression"},
+                      PatternRow{"expressionNowhere", "z+", true, {-1, -1}, "no match"},
+                      PatternRow{"onlyEmptyMatches", "q*", true, {-1, -1}, "no match"}));
+
+// Shift+Enter and the Previous button step back from match to match and round from the end,
+// and the count says which match is selected.
+TEST_F(SearchDialog, ShiftEnterAndPreviousStepBackAndWrap)
+{
+    showText("ab cab\nab\n", 0);
+    entry->setText("ab");
+    ASSERT_TRUE(pumpUntil([&] { return count->text() == "3 matches"; }, 5000)) << count->text().toStdString();
+    const auto bells = windowing::bellCount();
+    const std::vector<std::pair<Selection, QString>> steps = {
+        {{7, 9}, "3 of 3"}, {{4, 6}, "2 of 3"}, {{0, 2}, "1 of 3"}, {{7, 9}, "3 of 3"}};
+    bool byButton = false;
+    for (const auto &[selection, number] : steps) {
+        if (byButton)
+            dialogItem<QAbstractButton>(hwndDlg, IDC_PREVIOUS)->click();
+        else
+            pressKey(entry, Qt::Key_Return, Qt::ShiftModifier);
+        byButton = !byButton;
+        EXPECT_EQ(viewSelection(), selection);
+        EXPECT_EQ(count->text(), number);
+    }
+    pressKey(entry, Qt::Key_Return);
+    EXPECT_EQ(viewSelection(), Selection(0, 2)) << "Enter goes forwards again";
+    EXPECT_EQ(windowing::bellCount(), bells);
+    search("missing");
+    dialogItem<QAbstractButton>(hwndDlg, IDC_PREVIOUS)->click();
+    EXPECT_EQ(windowing::bellCount(), bells + 2);
+}
+
+// A big text is counted while the window goes on answering: the dialog first says how far the
+// count got, and the number of the match once it is through.
+TEST_F(SearchDialog, BigTextIsCountedWithoutBlockingTheWindow)
+{
+    std::string text;
+    for (int i = 0; i < 300000; ++i)
+        text += "line " + std::to_string(i) + (i % 10 == 0 ? " needle\n" : " hay\n");
+    showText(text.c_str(), 0);
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(0);
+    entry->setText("needle");
+    EXPECT_TRUE(count->text().endsWith("...")) << "counted at once: " << count->text().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return count->text() == "30000 matches"; }, 60000)) << count->text().toStdString();
+    EXPECT_GT(turns, 1) << "the window's loop ran while the count went on";
+    pressKey(entry, Qt::Key_Return);
+    pressKey(entry, Qt::Key_Return);
+    EXPECT_EQ(count->text(), "2 of 30000");
+    pressKey(entry, Qt::Key_Return, Qt::ShiftModifier);
+    pressKey(entry, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(count->text(), "30000 of 30000");
 }
 
 } // namespace

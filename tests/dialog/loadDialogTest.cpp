@@ -150,6 +150,19 @@ TEST_F(LoadDialog, BuildsTheControlsOfTheTemplate)
     EXPECT_EQ(search->geometry().top(), close->geometry().top());
     EXPECT_GT(close->geometry().left(), search->geometry().right());
     EXPECT_GT(entry->width(), dialog->width() * 3 / 4);
+
+    // The search's own additions: the mnemonic of the box, and the button Shift+Enter presses.
+    auto *regular = dialogItem<QCheckBox>(hwndDlg, IDC_REGULAREXPRESSION);
+    auto *previous = dialogItem<QPushButton>(hwndDlg, IDC_PREVIOUS);
+    auto *count = dialogItem<QLabel>(hwndDlg, IDC_MATCHCOUNT);
+    ASSERT_TRUE(regular && previous && count);
+    EXPECT_EQ(regular->text(), "&Regular expression");
+    EXPECT_EQ(previous->text(), "Previous");
+    for (QWidget *control : std::initializer_list<QWidget *>{regular, previous, count})
+        EXPECT_TRUE(dialog->rect().contains(control->geometry())) << control->metaObject()->className();
+    EXPECT_GT(previous->geometry().left(), search->geometry().right());
+    EXPECT_LT(previous->geometry().right(), close->geometry().left());
+    EXPECT_EQ(label->buddy(), entry) << "the count names no control";
 }
 
 TEST_F(LoadDialog, TheSearchFieldIsNamedByItsLabel)
@@ -172,7 +185,8 @@ TEST_F(LoadDialog, TheSearchFieldIsNamedByItsLabel)
 
 TEST_F(LoadDialog, TabsThroughTheTabStopsInTemplateOrder)
 {
-    const std::vector<ULONG> order = {IDC_SEARCHTEXT, IDC_CASESENSITIVE, DID_OK, DID_CANCEL, IDC_SEARCHTEXT};
+    const std::vector<ULONG> order = {IDC_SEARCHTEXT, IDC_CASESENSITIVE, IDC_REGULAREXPRESSION, DID_OK,
+                                      IDC_PREVIOUS,   DID_CANCEL,        IDC_SEARCHTEXT};
     QWidget *current = dialogItem(hwndDlg, IDC_SEARCHTEXT);
     for (std::size_t i = 1; i < order.size(); ++i) {
         QWidget *next = current->nextInFocusChain();

@@ -117,3 +117,32 @@ case_match_selected_clear_of_dialog() {
     fail "the selected match is not in sight beside the dialog (coloured share $MATCH_SHARE)"
   expect_match needle
 }
+
+# ticks_on_scroll_bar: the right edge of the window, where the vertical scroll bar is, shows
+# the highlight's colour of the ticks.
+ticks_on_scroll_bar() {
+  local shot="$E2E_WORK/ticks.png"
+  geometry "$WID"
+  import -window root -crop "12x$((GH - 40))+$((GX + GW - 14))+$((GY + 20))" +repage "$shot" 2>/dev/null || return 1
+  TICK_SHARE=$(coloured_share "$shot")
+  awk -v s="$TICK_SHARE" 'BEGIN { exit !(s > 0.005) }'
+}
+
+case_search_back_with_shift_enter_regex_and_ticks() {
+  local f="$E2E_WORK/log" i
+  for i in $(seq 1 400); do
+    if [ $((i % 100)) -eq 0 ]; then echo "worker $i failed"; else echo "line $i ok"; fi
+  done >"$f"
+  start_strimble -nomenu -geometry 700x300+0+0 "$f"
+  open_dialog ctrl+f
+  type_text 'WORKER [0-9]+ fail'
+  key alt+r
+  wait_until 10 ticks_on_scroll_bar || fail "no ticks on the scroll bar (coloured share $TICK_SHARE)"
+  key Return
+  wait_until 5 primary_is "worker 100 fail" || fail "the expression selected '$(primary)'"
+  open_dialog ctrl+s
+  key shift+Return
+  wait_until 5 primary_is "worker 400 fail" || fail "Shift+Enter from the first match selected '$(primary)'"
+  key shift+Return
+  wait_until 5 primary_is "worker 300 fail" || fail "Shift+Enter selected '$(primary)'"
+}
