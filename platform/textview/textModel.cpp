@@ -6,8 +6,12 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textview {
 
@@ -37,17 +41,25 @@ std::size_t lastChunkWhere(std::size_t count, Holds holds)
     return low;
 }
 
+// Sixteen bytes at a time where the processor compares them at once: output is mostly short
+// lines, and a search call for each of them cost more than the comparisons.
 void collectLineFeeds(std::string_view bytes, std::size_t base, ChunkLineFeeds &out)
 {
     const char *begin = bytes.data();
-    const char *end = begin + bytes.size();
-    for (const char *p = begin; p < end;) {
-        const void *hit = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        if (!hit)
-            break;
-        const char *lf = static_cast<const char *>(hit);
-        out.push_back(static_cast<std::uint16_t>(base + static_cast<std::size_t>(lf - begin)));
-        p = lf + 1;
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + i));
+        auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
+        for (; found != 0; found &= found - 1)
+            out.push_back(static_cast<std::uint16_t>(base + i + static_cast<std::size_t>(std::countr_zero(found))));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (begin[i] == '\n')
+            out.push_back(static_cast<std::uint16_t>(base + i));
     }
 }
 
