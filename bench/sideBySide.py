@@ -65,8 +65,9 @@ time.sleep(0.3)
 """
 
 # A screen reader's part: registered for the text control's events, it counts those it hears in
-# the file its argument names.
+# the file its argument names, replaced whole so that a reader never finds it empty.
 LISTENER = r"""
+import os
 import sys
 import pyatspi
 
@@ -76,8 +77,9 @@ heard = 0
 def hear(event):
     global heard
     heard += 1
-    with open(sys.argv[1], "w") as f:
+    with open(sys.argv[1] + ".new", "w") as f:
         f.write("%d\n" % heard)
+    os.replace(sys.argv[1] + ".new", sys.argv[1])
 
 
 pyatspi.Registry.registerEventListener(hear, "object:text-changed:insert", "object:text-caret-moved")

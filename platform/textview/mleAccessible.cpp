@@ -15,6 +15,13 @@ namespace {
 
 using Offset = TextModel::Offset;
 
+// The most text one insert event carries, in whole lines (a longer line goes whole). A flood
+// brings megabytes a frame; told at once, every copy of it on its way to the bus (the text here,
+// Qt's UTF-8, the bus message) is a buffer too large to be kept for the next frame, so its pages
+// are mapped afresh and handed back each time, which cost more than the copying. Pieces this
+// size reuse the same memory event after event.
+constexpr Offset tellPieceBytes = 16 * 1024;
+
 // Assistive tools count UTF-16 units; the model keeps that count beside its bytes.
 int characterOf(const TextModel &model, Offset byte) { return static_cast<int>(model.unitsBefore(byte)); }
 Offset byteOf(const TextModel &model, int character) { return model.offsetOfUnits(character); }
@@ -283,13 +290,17 @@ void AccessibleNews::inserted(Offset at, Offset count)
 
 void AccessibleNews::tellInserted(Offset unitsAhead)
 {
-    if (untoldStart_ == untoldEnd_)
-        return;
     const TextModel &model = view_->model();
-    const QString text = shownText(model, untoldStart_, untoldEnd_ - untoldStart_);
-    QAccessibleTextInsertEvent event(view_, static_cast<int>(model.unitsBefore(untoldStart_) - unitsAhead), text);
+    for (Offset start = untoldStart_; start < untoldEnd_;) {
+        Offset end = untoldEnd_;
+        if (end - start > tellPieceBytes)
+            end = std::min(model.lineEnd(model.lineFromOffset(start + tellPieceBytes - 1)) + 1, untoldEnd_);
+        QAccessibleTextInsertEvent event(view_, static_cast<int>(model.unitsBefore(start) - unitsAhead),
+                                         shownText(model, start, end - start));
+        send(event);
+        start = end;
+    }
     untoldStart_ = untoldEnd_ = 0;
-    send(event);
 }
 
 QString AccessibleNews::aboutToRemove(Offset at, Offset count)

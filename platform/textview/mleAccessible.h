@@ -17,8 +17,9 @@ class MleView;
 void installAccessibleFactory();
 
 // What assistive tools are told of one view. Text put in is gathered while it lands inside or at
-// the edge of what is still untold, and told as one event when the view catches up with its
-// changes (tell, once a frame at most): a flood of lines costs an event a frame, not one a line.
+// the edge of what is still untold, and told when the view catches up with its changes (tell,
+// once a frame at most), in one event or, when it is large, in consecutive events of some
+// kilobytes of whole lines each: a flood of lines costs an event per some kilobytes, not one a line.
 // A removal first tells what was gathered, so that the tool sees the changes in their order.
 // Nothing is spent while no tool listens.
 class AccessibleNews {

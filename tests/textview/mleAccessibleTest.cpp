@@ -240,6 +240,38 @@ TEST_F(MleEventsTest, AFloodOfLinesIsToldOnceAFrameWhereItWentIn)
     expectToldAsShown(events[2]);
 }
 
+// A batch of megabytes reaches the tool as consecutive inserts of whole lines, each of some
+// kilobytes, that together are the batch, each where it went in; also when text put in before
+// the batch, and not yet told, makes the batch told first.
+TEST_F(MleEventsTest, ALargeBatchIsToldInConsecutivePiecesOfWholeLines)
+{
+    std::string batch;
+    for (int i = 0; i < 20000; ++i)
+        batch += "line \xC3\xA9\a " + std::to_string(i) + "\n"; // units are not bytes
+    toldAfter([&] { insert("first\n"); });
+    QAccessibleTextInterface *text = textOf(view);
+    const int before = text->characterCount();
+
+    const std::vector<Told> events = insertsOf(toldAfter([&] {
+        insert(batch.c_str());
+        send(MLM_SETSEL, 0, 0);
+        insert("up\n"); // the caret moves, to 3
+    }));
+    ASSERT_GT(events.size(), 2u) << "the batch in pieces, then the line above";
+    int at = before;
+    QString told;
+    for (std::size_t i = 0; i + 1 < events.size(); ++i) {
+        EXPECT_EQ(events[i].offset, at) << "piece " << i << " right behind the one before";
+        EXPECT_TRUE(events[i].text.endsWith(QLatin1Char('\n'))) << "piece " << i << " ends with its line";
+        EXPECT_LE(events[i].text.size(), 64 * 1024) << "piece " << i;
+        at += static_cast<int>(events[i].text.size());
+        told += events[i].text;
+    }
+    EXPECT_EQ(told, text->text(before + 3, text->characterCount())) << "the batch as shown, once";
+    EXPECT_EQ(events.back().offset, 0);
+    EXPECT_EQ(events.back().text, QStringLiteral("up\n"));
+}
+
 // As a stock text widget tells them: a caret that moves, a selection that appears, changes or
 // goes away; both when one move does both.
 TEST_F(MleEventsTest, CaretAndSelectionEventsAsAStockTextWidgetSendsThem)
