@@ -11,7 +11,7 @@ set -euo pipefail
 # only answers Qt's configuration, which looks for it and says "Could NOT find XKB" otherwise.
 run_packages=(
   g++ cmake ninja-build pkg-config python3-minimal
-  qt6-base-dev libgl-dev libfontconfig-dev libxkbcommon-dev qt6-wayland
+  qt6-base-dev libgl-dev libfontconfig-dev libxkbcommon-dev qt6-wayland libpcre2-dev
   fonts-dejavu-core fontconfig
 )
 test_packages=(

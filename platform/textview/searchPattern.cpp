@@ -15,6 +15,7 @@ bool SearchPattern::set(std::string_view text, bool regularExpression, bool case
     regular_ = regularExpression;
     caseSensitive_ = caseSensitive;
     valid_ = true;
+    ascii_ = {};
     if (regular_) {
         expression_.setPattern(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
@@ -22,8 +23,10 @@ bool SearchPattern::set(std::string_view text, bool regularExpression, bool case
             options |= QRegularExpression::CaseInsensitiveOption;
         expression_.setPatternOptions(options);
         valid_ = expression_.isValid();
-        if (valid_)
+        if (valid_) {
             expression_.optimize();
+            ascii_.compile(text, caseSensitive);
+        }
     } else {
         folded_ = caseSensitive ? std::string(text) : foldText(text);
     }
@@ -40,6 +43,8 @@ bool SearchPattern::occursIn(std::string_view line) const
 {
     if (!regular_)
         return findText(line, 0) >= 0;
+    if (valid_ && ascii_.compiled() && isAscii(line))
+        return ascii_.find(line, 0, false).start >= 0;
     return valid_ && expression_.match(decoded(line)).hasMatch();
 }
 
@@ -50,6 +55,10 @@ SearchPattern::Match SearchPattern::find(std::string_view line, std::size_t from
     if (!regular_) {
         const std::ptrdiff_t at = findText(line, from);
         return at < 0 ? Match{} : Match{at, static_cast<std::ptrdiff_t>(text_.size())};
+    }
+    if (ascii_.compiled() && isAscii(line)) {
+        const AsciiExpression::Match m = ascii_.find(line, from, true);
+        return {m.start, m.length};
     }
     const QString &text = decoded(line);
     const auto unit = std::lower_bound(offsets_.begin(), offsets_.end(), from) - offsets_.begin();

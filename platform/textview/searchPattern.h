@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "asciiExpression.h"
+
 namespace textview {
 
 class SearchPattern {
@@ -46,6 +48,7 @@ private:
     bool valid_ = true;
     std::string folded_; // the text as the folded search looks for it
     QRegularExpression expression_;
+    AsciiExpression ascii_; // the same expression, for lines that are all ASCII
     mutable QString line_;
     mutable std::vector<std::size_t> offsets_;
 };
