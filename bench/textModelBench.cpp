@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "mleView.h"
 #include "mleWindow.h"
@@ -122,13 +123,22 @@ std::string logLine(int i)
            " handled request " + std::to_string(i) + "\n";
 }
 
+// As the view takes the readers' texts: each holds the whole lines of one read (up to 16 KB), and
+// a batch of them goes in between two refreshes.
 double ingestLog(HWND mle)
 {
+    std::vector<std::string> texts(1);
+    for (int i = 0; i < appendedLines; ++i) {
+        const std::string line = logLine(i);
+        if (texts.back().size() + line.size() > 16384)
+            texts.emplace_back();
+        texts.back() += line;
+    }
     const auto start = Clock::now();
-    for (int done = 0; done < appendedLines; done += batch) {
+    for (std::size_t done = 0; done < texts.size(); done += batch) {
         WinSendMsg(mle, MLM_DISABLEREFRESH, nullptr, nullptr);
-        for (int i = done; i < done + batch; ++i)
-            WinSendMsg(mle, MLM_INSERT, MPFROMP(logLine(i).c_str()), nullptr);
+        for (std::size_t i = done; i < std::min(texts.size(), done + batch); ++i)
+            WinSendMsg(mle, MLM_INSERT, MPFROMP(texts[i].c_str()), nullptr);
         WinSendMsg(mle, MLM_ENABLEREFRESH, nullptr, nullptr);
     }
     QApplication::processEvents();
