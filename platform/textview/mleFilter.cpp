@@ -34,7 +34,8 @@ void MleView::filterChanged(Line first, Line oldCount, Line newCount)
     fresh.reserve(static_cast<std::size_t>(newCount));
     Line line = first;
     model_.forEachLine(first, newCount, [&](std::string_view bytes) {
-        fresh.push_back(filter_.shows(bytes) && !(line++ == last && bytes.empty()));
+        const bool openAndEmpty = line++ == last && bytes.empty();
+        fresh.push_back(!openAndEmpty && filter_.shows(bytes));
     });
     shown_.replace(first, oldCount, fresh);
 }

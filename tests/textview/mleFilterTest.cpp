@@ -156,3 +156,16 @@ TEST_F(MleTest, SaveAsWritesTheShownLinesAndReportsAFailure)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(text(), "keep 1\r\ndrop\nkeep \xc3\xa9\n");
 }
+
+// The empty line behind the last line feed is no line of text: a filter that hides lines with
+// `!` does not show or count it, wherever the lines it hides stand.
+TEST_F(MleTest, NegatedFilterLeavesTheOpenEmptyLineOut)
+{
+    insert("debug 1\ninfo\nDEBUG 2\nwarn\n");
+    view->setFilter(QStringLiteral("!debug"), false);
+    EXPECT_EQ(view->shownLineCount(), 2);
+    EXPECT_EQ(view->textLineCount(), 4);
+    insert("debug 3\nx\n");
+    EXPECT_EQ(view->shownLineCount(), 3);
+    EXPECT_EQ(view->textLineCount(), 6);
+}
