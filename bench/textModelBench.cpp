@@ -151,6 +151,9 @@ void filterTable(HWND mle)
     auto clear = [&] { WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0), MPFROMLONG(view->model().length())); };
     clear();
     view->setFilter({}, false);
+    // The first fill grows the process's memory; the fills measured after it find it grown.
+    ingestLog(mle);
+    clear();
     const double plain = ingestLog(mle);
     row("ingest 1,000,000 log lines (control, no filter)", plain, "s", "");
     const struct {

@@ -2,6 +2,10 @@
 #include "searchPattern.h"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "byteScan.h"
 #include "caseFold.h"
@@ -93,19 +97,47 @@ std::ptrdiff_t SearchPattern::findText(std::string_view line, std::size_t from) 
     }
     const auto first = static_cast<unsigned char>(folded_[0]);
     const int otherCase = otherCaseOf(first);
-    EitherByteScan candidates(data + from, data + (line.size() - m + 1), first,
-                              otherCase < 0 ? first : static_cast<unsigned char>(otherCase));
-    while (const char *candidate = candidates.next()) {
+    const auto firstOther = otherCase < 0 ? first : static_cast<unsigned char>(otherCase);
+    auto matchesAt = [&](const char *candidate) {
         unsigned char previous = candidate > data ? static_cast<unsigned char>(candidate[-1]) : 0;
-        std::size_t k = 0;
-        for (; k < m; ++k) {
+        for (std::size_t k = 0; k < m; ++k) {
             const auto byte = static_cast<unsigned char>(candidate[k]);
             if (foldByte(previous, byte) != static_cast<unsigned char>(folded_[k]))
-                break;
+                return false;
             previous = byte;
         }
-        if (k == m)
-            return candidate - data;
+        return true;
+    };
+    // Lines of output are short: rather than a search call per candidate of the first byte (a
+    // common letter), sixteen places at a time are tested for the first and the last byte in
+    // either case, and only the places where both fit are compared whole.
+    const std::size_t stop = line.size() - m + 1; // the last place a match can start, and one
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const auto last = static_cast<unsigned char>(folded_[m - 1]);
+    const int lastOtherCase = otherCaseOf(last);
+    const __m128i firstCases[] = {_mm_set1_epi8(static_cast<char>(first)),
+                                  _mm_set1_epi8(static_cast<char>(firstOther))};
+    const __m128i lastCases[] = {
+        _mm_set1_epi8(static_cast<char>(last)),
+        _mm_set1_epi8(static_cast<char>(lastOtherCase < 0 ? last : static_cast<unsigned char>(lastOtherCase)))};
+    for (; at + 16 <= stop; at += 16) {
+        const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + m - 1));
+        const __m128i both = _mm_and_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(starts, firstCases[0]), _mm_cmpeq_epi8(starts, firstCases[1])),
+            _mm_or_si128(_mm_cmpeq_epi8(ends, lastCases[0]), _mm_cmpeq_epi8(ends, lastCases[1])));
+        for (auto found = static_cast<unsigned>(_mm_movemask_epi8(both)); found != 0; found &= found - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(found));
+            if (matchesAt(data + place))
+                return static_cast<std::ptrdiff_t>(place);
+        }
+    }
+#endif
+    for (; at < stop; ++at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if ((byte == first || byte == firstOther) && matchesAt(data + at))
+            return static_cast<std::ptrdiff_t>(at);
     }
     return -1;
 }
