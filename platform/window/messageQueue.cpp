@@ -69,9 +69,13 @@ bool MessageQueue::post(const QMSG &msg)
         // The owner's own posts are never refused: it cannot drain its queue while it retries,
         // and what it posts to itself (menu picks, accelerators, WM_CLOSE, WM_QUIT) must not be
         // lost while reader threads keep the queue full. Only other threads see the capacity.
-        if (count_ >= capacity_ && std::this_thread::get_id() != owner_)
+        if (std::this_thread::get_id() == owner_) {
+            ownPosts_.push_back(msg);
+        } else if (count_ < capacity_) {
+            pushLocked(msg);
+        } else {
             return false;
-        pushLocked(msg);
+        }
         ++arrivals_;
         wake = armed_;
         armed_ = false;
@@ -121,19 +125,34 @@ void MessageQueue::handleSent()
     }
 }
 
+bool MessageQueue::findLocked(QMSG &msg, const MessageFilter &filter, bool remove, bool &wakeWriters)
+{
+    wakeWriters = false;
+    const auto own = std::find_if(ownPosts_.begin(), ownPosts_.end(), [&](const QMSG &m) { return filter.matches(m); });
+    if (own != ownPosts_.end()) {
+        msg = *own;
+        if (remove)
+            ownPosts_.erase(own);
+        return true;
+    }
+    std::size_t index = 0;
+    while (index < count_ && !filter.matches(atLocked(index)))
+        ++index;
+    if (index == count_)
+        return false;
+    msg = atLocked(index);
+    if (remove)
+        wakeWriters = removeAtLocked(index);
+    return true;
+}
+
 bool MessageQueue::take(QMSG &msg, const MessageFilter &filter, bool remove)
 {
     bool wake = false;
     {
         std::lock_guard guard(lock_);
-        std::size_t index = 0;
-        while (index < count_ && !filter.matches(atLocked(index)))
-            ++index;
-        if (index == count_)
+        if (!findLocked(msg, filter, remove, wake))
             return false;
-        msg = atLocked(index);
-        if (remove)
-            wake = removeAtLocked(index);
     }
     wakeWriters(wake);
     return true;
@@ -144,16 +163,11 @@ bool MessageQueue::takeOrArm(QMSG &msg, const MessageFilter &filter)
     bool wake = false;
     {
         std::lock_guard guard(lock_);
-        std::size_t index = 0;
-        while (index < count_ && !filter.matches(atLocked(index)))
-            ++index;
-        if (index == count_) {
+        if (!findLocked(msg, filter, true, wake)) {
             armed_ = !closed_ && sent_.empty();
             armedAt_ = arrivals_;
             return false;
         }
-        msg = atLocked(index);
-        wake = removeAtLocked(index);
         armed_ = false;
     }
     wakeWriters(wake);
@@ -199,6 +213,7 @@ void MessageQueue::close()
         sent_.clear();
         waitingSends_.store(0, std::memory_order_release);
         count_ = 0;
+        ownPosts_.clear();
         pump = std::exchange(sendPump_, nullptr);
         answered_.notify_all();
         arrived_.notify_all();
@@ -215,14 +230,6 @@ bool MessageQueue::closed() const
 
 void MessageQueue::pushLocked(const QMSG &msg)
 {
-    if (count_ == ring_.size()) {
-        // Only the owner gets here; unroll the ring into a larger one.
-        std::vector<QMSG> larger(ring_.size() * 2);
-        for (std::size_t index = 0; index < count_; ++index)
-            larger[index] = atLocked(index);
-        ring_.swap(larger);
-        head_ = 0;
-    }
     ring_[slotLocked(count_)] = msg;
     ++count_;
 }

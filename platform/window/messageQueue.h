@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A thread's message queue: a ring of posted messages and a list of messages sent from other
-// threads, which the owner handles before the posted ones.
+// A thread's message queue: a ring of messages posted by other threads, the owner's own posts,
+// and a list of messages sent from other threads, which the owner handles before the posted ones.
 #pragma once
 
 #include <QObject>
@@ -46,7 +46,9 @@ public:
     std::thread::id owner() const { return owner_; }
     bool drivesQt() const { return dispatcher_ != nullptr; }
 
-    // Any thread; never waits for the owner. False when full, or once the queue is closed.
+    // Any thread; never waits for the owner. False when full, or once the queue is closed. The
+    // owner's own posts are taken before those of other threads: they come from the user (a menu
+    // pick, an accelerator, a close), who must not wait behind a backlog of readers' texts.
     bool post(const QMSG &msg);
     // A thread whose post was refused: sleeps until the owner has taken the queue down to half
     // its capacity (or closed it), at most limit. False when the time ran out first.
@@ -64,7 +66,8 @@ public:
 
     // Owner only. Runs the procedures of the messages sent to it so far.
     void handleSent();
-    // Owner only. Copies the oldest matching posted message, taking it off the queue if remove.
+    // Owner only. Copies the oldest matching posted message (the owner's own first), taking it
+    // off the queue if remove.
     bool take(QMSG &msg, const MessageFilter &filter, bool remove);
     // Owner only. Takes the oldest match, or, with none, arms the wake-up for the next post or send.
     bool takeOrArm(QMSG &msg, const MessageFilter &filter);
@@ -84,8 +87,10 @@ private:
         bool done = false;
     };
 
+    // Copies the oldest match out, taking it off if remove; false with none. True in wakeWriters
+    // when the removal brought the ring down to the mark that wakes writers waiting for room.
+    bool findLocked(QMSG &msg, const MessageFilter &filter, bool remove, bool &wakeWriters);
     void pushLocked(const QMSG &msg);
-    // True when the removal brought the queue down to the mark that wakes writers waiting for room.
     bool removeAtLocked(std::size_t index);
     std::size_t roomMark() const { return capacity_ / 2; }
     void wakeWriters(bool wake);
@@ -104,9 +109,10 @@ private:
     std::condition_variable_any arrived_;  // owner without Qt waits here
     std::condition_variable_any answered_; // senders wait here
     std::condition_variable_any room_;     // posters refused by a full queue wait here
-    std::vector<QMSG> ring_;
+    std::vector<QMSG> ring_;               // other threads' posts: never beyond the capacity
     std::size_t head_ = 0;
     std::size_t count_ = 0;
+    std::deque<QMSG> ownPosts_; // the owner's: never refused
     std::deque<SendRequest *> sent_;
     std::atomic<std::size_t> waitingSends_{0}; // sent_.size(), readable without the lock
     unsigned long arrivals_ = 0;               // posts and sends so far; the owner sleeps until it changes

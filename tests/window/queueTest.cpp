@@ -72,7 +72,7 @@ protected:
     HWND hwnd = NULLHANDLE;
 };
 
-TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwner)
+TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwnerWhosePostsGoFirst)
 {
     int accepted = 0;
     std::thread([&] {
@@ -81,8 +81,8 @@ TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwner)
     }).join();
     EXPECT_EQ(accepted, 1000);
 
-    // The owner's own posts go beyond the capacity, and beyond the ring's first size (1024), which
-    // then grows with the messages kept in order.
+    // The owner's own posts go beyond the capacity and beyond the ring's size (1024), and are
+    // taken before the backlog, in their own order: a key or menu pick never waits behind it.
     for (int extra = 0; extra < 30; ++extra)
         EXPECT_TRUE(WinPostMsg(hwnd, UM_OTHER, MPFROMLONG(extra), nullptr));
     BOOL stillFull = TRUE;
@@ -90,9 +90,12 @@ TEST_F(MainQueue, FullQueueRefusesOtherThreadsButNeverItsOwner)
     EXPECT_TRUE(stillFull);
 
     ASSERT_TRUE(pumpUntil([] { return receivedCount() == 1030; }, 10000));
-    EXPECT_EQ(received[999].mp1, 999);
-    EXPECT_EQ(received[1000].msg, UM_OTHER);
-    EXPECT_EQ(received[1029].mp1, 29);
+    for (int index = 0; index < 30; ++index) {
+        EXPECT_EQ(received[index].msg, UM_OTHER);
+        EXPECT_EQ(received[index].mp1, index);
+    }
+    for (int index = 0; index < 1000; ++index)
+        ASSERT_EQ(received[30 + index].mp1, index);
     BOOL acceptedAgain = FALSE;
     std::thread([&] { acceptedAgain = WinPostMsg(hwnd, UM_TEST, nullptr, nullptr); }).join();
     EXPECT_TRUE(acceptedAgain);
