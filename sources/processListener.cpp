@@ -73,7 +73,9 @@ void processListener(void *param)
                 batch.cut = false;
                 continue;
             }
-            DosSleep(250);
+            // A change wakes the reader at once; the quarter second is the longest it looks away,
+            // in case a new file took the name, which does not touch the one followed.
+            dosWaitForChange(following, 250);
             switching = openSuccessor(params->followedName, following, &successor);
             if (!switching) {
                 restartIfTruncated(following);

@@ -30,6 +30,9 @@ APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 // rotated by renaming it and creating a new one): FALSE while it leads to that file or to
 // nothing, and always for a device, whose name the next terminal of that number takes over.
 BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf);
+// Sleeps until the file that hf has open may have more to read (it was written to, cut shorter,
+// renamed or deleted), at most msec: TRUE when it changed, FALSE when the time ran out.
+BOOL dosWaitForChange(HFILE hf, ULONG msec);
 constexpr ULONG FILE_BEGIN = 0;
 constexpr ULONG FILE_CURRENT = 1;
 constexpr ULONG FILE_END = 2;

@@ -17,6 +17,7 @@
 #include "tests/startup/leakCounts.h"
 #include "tests/support/followerState.h"
 #include "tests/support/standardInput.h"
+#include "tests/support/threadState.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     ASSERT_GE(inputFile, 0);
     const StandardInputFrom standardInput(inputFile);
     const LeakCounts before;
+    const std::set<pid_t> earlier = currentThreads();
     switch (source) {
     case Source::File:
         run({path});
@@ -177,9 +179,13 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
         ASSERT_TRUE(pumpUntil([] { return viewEnd(tailMarker.size()).ends_with(tailMarker.substr(1)); }, 60000))
             << viewEnd(200);
         expectListenerLines(viewText(), bytes + tailMarker);
-        // The listener follows the file for the rest of the run, with its one descriptor.
+        // The listener follows the file for the rest of the run, with its one descriptor, and
+        // the watch it makes for each wait at the file's end (counted while it waits: it looks
+        // again every quarter second).
+        ASSERT_TRUE(pumpUntil(
+            [&] { return newThreadPauses(earlier) && LeakCounts().descriptors == before.descriptors + 2; }, 10000))
+            << LeakCounts().descriptors - before.descriptors << " more descriptors";
         const LeakCounts after;
-        EXPECT_EQ(after.descriptors, before.descriptors + 1);
         EXPECT_EQ(after.threads, before.threads + 1);
         EXPECT_EQ(after.children, before.children);
         break;

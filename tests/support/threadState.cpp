@@ -32,7 +32,12 @@ bool inTimedSleep(const std::string &task)
         return true;
     }
 #endif
-    return number == SYS_clock_nanosleep;
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        return true;
+    }
+#endif
+    return number == SYS_clock_nanosleep || number == SYS_ppoll;
 }
 
 } // namespace

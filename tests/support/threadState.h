@@ -13,5 +13,6 @@ bool threadIsBlocked(pid_t thread);
 // The threads of this process at the moment, by id.
 std::set<pid_t> currentThreads();
 // True while a thread of this process that is not among the earlier ones sits in a timed sleep
-// (a polling loop's pause): the threads of earlier tests may be pausing in loops of their own.
+// or poll (a polling loop's pause, a follower waiting at its file's end): the threads of earlier tests may be pausing
+// in loops of their own.
 bool newThreadPauses(const std::set<pid_t> &earlier);

@@ -156,6 +156,75 @@ TEST(Files, FifoNeverBlocks)
     unlink(fifo.c_str());
 }
 
+// A follower waiting at its file's end wakes for whatever the file goes through while it waits,
+// and for growth that came between its last read and its wait; a quiet file lets the time run out.
+TEST(Files, WaitForChangeWakesForEveryChangeToTheOpenFile)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("strimble-wait-" + std::to_string(getpid()));
+    const std::string moved = path + ".1";
+    const struct {
+        const char *what;
+        void (*change)(const std::string &path, const std::string &moved);
+    } cases[] = {
+        {"appended",
+         [](const std::string &p, const std::string &) {
+             FILE *f = fopen(p.c_str(), "a");
+             fputs("more\n", f);
+             fclose(f);
+         }},
+        {"cut", [](const std::string &p, const std::string &) { ASSERT_EQ(truncate(p.c_str(), 0), 0); }},
+        {"renamed", [](const std::string &p, const std::string &m) { ASSERT_EQ(rename(p.c_str(), m.c_str()), 0); }},
+        {"deleted", [](const std::string &p, const std::string &) { ASSERT_EQ(unlink(p.c_str()), 0); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FILE *f = fopen(path.c_str(), "w");
+        fputs("line\n", f);
+        fclose(f);
+        HFILE hf = 0;
+        ULONG action = 0;
+        ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                  NO_ERROR);
+        char buffer[16];
+        ULONG got = 0;
+        ASSERT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+        EXPECT_EQ(DosRead(hf, buffer, sizeof buffer, &got), NO_ERROR);
+        EXPECT_EQ(got, 0u);
+        EXPECT_FALSE(dosWaitForChange(hf, 1)) << "nothing changed";
+
+        std::atomic<pid_t> waiter = 0;
+        BOOL changed = FALSE;
+        std::thread waiting([&] {
+            waiter = gettid();
+            changed = dosWaitForChange(hf, 60000); // a missed change shows as FALSE after a minute
+        });
+        ASSERT_TRUE(waitUntil([&] { return waiter != 0 && threadIsBlocked(waiter); }, 10000));
+        c.change(path, moved);
+        waiting.join();
+        EXPECT_TRUE(changed);
+        DosClose(hf);
+        std::filesystem::remove(path);
+        std::filesystem::remove(moved);
+    }
+}
+
+TEST(Files, WaitForChangeSeesGrowthBeforeTheWait)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("strimble-grown-" + std::to_string(getpid()));
+    FILE *f = fopen(path.c_str(), "w");
+    HFILE hf = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+              NO_ERROR);
+    fputs("written after the last read\n", f);
+    fclose(f);
+    EXPECT_TRUE(dosWaitForChange(hf, 60000));
+    DosClose(hf);
+    std::filesystem::remove(path);
+}
+
 void readStandardInput(void *readerId)
 {
     *static_cast<std::atomic<pid_t> *>(readerId) = gettid();
