@@ -74,7 +74,7 @@ APIRET DosCreatePipe(PHFILE phfRead, PHFILE phfWrite, ULONG cb)
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return static_cast<APIRET>(errno);
-    if (cb)
+    if (cb > static_cast<ULONG>(fcntl(ends[1], F_GETPIPE_SZ)))
         fcntl(ends[1], F_SETPIPE_SZ, static_cast<int>(cb)); // the kernel may refuse: keep its size
     *phfRead = static_cast<HFILE>(ends[0]);
     *phfWrite = static_cast<HFILE>(ends[1]);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <semaphore>
@@ -223,6 +224,26 @@ TEST(Files, WaitForChangeSeesGrowthBeforeTheWait)
     EXPECT_TRUE(dosWaitForChange(hf, 60000));
     DosClose(hf);
     std::filesystem::remove(path);
+}
+
+// A pipe holds at least what is asked, and never less than the system gives a pipe by itself: a
+// smaller one would make a fast child wait for the reader every few kilobytes.
+TEST(Files, PipeHoldsWhatIsAskedAndNeverLessThanTheSystemsOwn)
+{
+    int plain[2];
+    ASSERT_EQ(pipe(plain), 0);
+    const int systemSize = fcntl(plain[1], F_GETPIPE_SZ);
+    close(plain[0]);
+    close(plain[1]);
+    for (const ULONG asked : {ULONG{0}, ULONG{8192}, ULONG{256 * 1024}}) {
+        HFILE readEnd = 0, writeEnd = 0;
+        ASSERT_EQ(DosCreatePipe(&readEnd, &writeEnd, asked), NO_ERROR);
+        const int size = fcntl(static_cast<int>(writeEnd), F_GETPIPE_SZ);
+        EXPECT_GE(size, systemSize) << asked;
+        EXPECT_GE(static_cast<ULONG>(size), asked);
+        DosClose(readEnd);
+        DosClose(writeEnd);
+    }
 }
 
 void readStandardInput(void *readerId)
