@@ -104,8 +104,7 @@ QString decodedText(const TextModel &model, TextModel::Offset start, TextModel::
     for (std::size_t i = 0; i < bytes.size();) {
         // Printable ASCII, tabs and line feeds, nearly all text, stand for themselves.
         const std::size_t run = i;
-        while (i < bytes.size() && ((p[i] >= 0x20 && p[i] < 0x7F) || p[i] == '\n' || p[i] == '\t'))
-            ++i;
+        i = plainRunEnd(p, i, bytes.size());
         out.append(QLatin1StringView(bytes.data() + run, static_cast<qsizetype>(i - run)));
         if (i == bytes.size())
             break;

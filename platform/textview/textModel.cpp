@@ -41,9 +41,11 @@ std::size_t lastChunkWhere(std::size_t count, Holds holds)
     return low;
 }
 
-// Sixteen bytes at a time where the processor compares them at once: output is mostly short
-// lines, and a search call for each of them cost more than the comparisons.
-void collectLineFeeds(std::string_view bytes, std::size_t base, ChunkLineFeeds &out)
+// Calls each(position) for every line feed of the bytes, in order. Sixteen bytes at a time where
+// the processor compares them at once: output is mostly short lines, and a search call for each
+// of them cost more than the comparisons.
+template <typename Each>
+void forEachLineFeed(std::string_view bytes, Each &&each)
 {
     const char *begin = bytes.data();
     const std::size_t size = bytes.size();
@@ -54,13 +56,18 @@ void collectLineFeeds(std::string_view bytes, std::size_t base, ChunkLineFeeds &
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + i));
         auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed)));
         for (; found != 0; found &= found - 1)
-            out.push_back(static_cast<std::uint16_t>(base + i + static_cast<std::size_t>(std::countr_zero(found))));
+            each(i + static_cast<std::size_t>(std::countr_zero(found)));
     }
 #endif
     for (; i < size; ++i) {
         if (begin[i] == '\n')
-            out.push_back(static_cast<std::uint16_t>(base + i));
+            each(i);
     }
+}
+
+void collectLineFeeds(std::string_view bytes, std::size_t base, ChunkLineFeeds &out)
+{
+    forEachLineFeed(bytes, [&](std::size_t at) { out.push_back(static_cast<std::uint16_t>(base + at)); });
 }
 
 // True when no byte of the pattern has another case: digits, punctuation, blanks. Such a pattern
@@ -281,24 +288,27 @@ void TextModel::insert(Offset at, std::string_view bytes)
         }
     }
 
-    const auto lineFeeds = static_cast<Offset>(std::count(bytes.begin(), bytes.end(), '\n'));
     totalBytes_ += static_cast<Offset>(bytes.size());
-    totalLineFeeds_ += lineFeeds;
-    if (at < oldLastLineStart)
-        lastLineStart_ = oldLastLineStart + static_cast<Offset>(bytes.size());
-    else if (lineFeeds > 0)
-        lastLineStart_ = at + static_cast<Offset>(bytes.rfind('\n')) + 1;
-
     if (append) {
-        // The hot path: the touched lines are the old last line and the new ones.
+        // The hot path, in one pass: the touched lines are the old last line and the new ones.
         Offset previous = oldLastLineStart;
-        for (std::size_t p = bytes.find('\n'); p != std::string_view::npos; p = bytes.find('\n', p + 1)) {
+        Offset lineFeeds = 0;
+        forEachLineFeed(bytes, [&](std::size_t p) {
             const Offset lf = at + static_cast<Offset>(p);
             longestLine_ = std::max(longestLine_, lf - previous);
             previous = lf + 1;
-        }
+            ++lineFeeds;
+        });
         longestLine_ = std::max(longestLine_, totalBytes_ - previous);
+        totalLineFeeds_ += lineFeeds;
+        lastLineStart_ = previous;
     } else {
+        const auto lineFeeds = static_cast<Offset>(std::count(bytes.begin(), bytes.end(), '\n'));
+        totalLineFeeds_ += lineFeeds;
+        if (at < oldLastLineStart)
+            lastLineStart_ = oldLastLineStart + static_cast<Offset>(bytes.size());
+        else if (lineFeeds > 0)
+            lastLineStart_ = at + static_cast<Offset>(bytes.rfind('\n')) + 1;
         noteLongestAround(at, bytes);
     }
     forgetUnitsAround(at, at + static_cast<Offset>(bytes.size()));
@@ -532,8 +542,7 @@ TextModel::Offset TextModel::walkUnits(Offset from, Offset to, Offset goal, Offs
         while (i < limit) {
             // Printable ASCII, tabs and line feeds, nearly all text, are a unit a byte.
             const std::size_t run = i;
-            while (i < limit && ((data[i] >= 0x20 && data[i] < 0x7F) || data[i] == '\n' || data[i] == '\t'))
-                ++i;
+            i = plainRunEnd(data, i, limit);
             if (units + static_cast<Offset>(i - run) > goal)
                 return from + static_cast<Offset>(run - place.local) + (goal - units);
             units += static_cast<Offset>(i - run);

@@ -2,8 +2,44 @@
 #include "utf8.h"
 
 #include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textview {
+
+namespace {
+
+bool standsForItself(unsigned char byte) { return (byte >= 0x20 && byte < 0x7F) || byte == '\n' || byte == '\t'; }
+
+} // namespace
+
+// Sixteen bytes at a time where the processor compares them at once: an assistive tool's every
+// question about a place in a flood of output walks the text up to it.
+std::size_t plainRunEnd(const unsigned char *bytes, std::size_t from, std::size_t end)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // As signed bytes, those from 0x80 up are below 0x20 too.
+    const __m128i belowSpace = _mm_set1_epi8(0x1F);
+    const __m128i deleteByte = _mm_set1_epi8(0x7F);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const __m128i printable = _mm_andnot_si128(_mm_cmpeq_epi8(block, deleteByte),
+                                                   _mm_cmpgt_epi8(block, belowSpace));
+        const __m128i plain = _mm_or_si128(printable,
+                                           _mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, tab)));
+        if (const auto other = static_cast<unsigned>(~_mm_movemask_epi8(plain)) & 0xFFFFu; other != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(other));
+    }
+#endif
+    while (i < end && standsForItself(bytes[i]))
+        ++i;
+    return i;
+}
 
 Decoded decodeUtf8(const unsigned char *bytes, std::size_t available)
 {

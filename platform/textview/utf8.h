@@ -15,6 +15,10 @@ struct Decoded {
     int length; // bytes taken, 1..4
 };
 
+// Where the run of bytes from `from` that stand for themselves (printable ASCII, tabs and line
+// feeds: nearly all text, a UTF-16 unit a byte) ends, at the latest at `end`.
+std::size_t plainRunEnd(const unsigned char *bytes, std::size_t from, std::size_t end);
+
 // bytes holds at least one byte; available is how many may be read.
 Decoded decodeUtf8(const unsigned char *bytes, std::size_t available);
 

@@ -362,6 +362,23 @@ TEST(Utf8, DecodingKeepsEveryByte)
     }
 }
 
+// The run of bytes that stand for themselves stops at every other byte, wherever it falls among
+// the sixteen compared at once or in the tail after them.
+TEST(Utf8, PlainRunStopsAtTheFirstByteThatIsNotPlain)
+{
+    const unsigned char stops[] = {0x00, 0x08, 0x0D, 0x1B, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
+    for (const unsigned char stop : stops) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string bytes = std::string(40, 'a') + " ~\t\n";
+            bytes[at] = static_cast<char>(stop);
+            const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+            EXPECT_EQ(textview::plainRunEnd(data, 0, bytes.size()), at) << int(stop) << " at " << at;
+            EXPECT_EQ(textview::plainRunEnd(data, at + 1, bytes.size()), bytes.size()) << int(stop) << " at " << at;
+            EXPECT_EQ(textview::plainRunEnd(data, 0, at), at);
+        }
+    }
+}
+
 // Units as assistive tools count them, kept per chunk while the text changes under them: checked
 // against a decode of the whole text after every change, with sequences of several bytes cut by
 // chunk edges, completed by a later insert, or cut apart by a removal.
