@@ -96,10 +96,13 @@ in_root() {
 timed() {
   local began=$EPOCHREALTIME rc=0 before after
   echo "== fresh-root: $1"
-  mapfile -t before < <(times)
+  # In this shell, not a subshell of its own: a subshell would count only its own children.
+  times >"$dir.times"
+  mapfile -t before <"$dir.times"
   in_root "$2" 2>&1 | silence_meter "$dir.silence" || rc=$?
   elapsed=$(echo "$EPOCHREALTIME - $began" | bc)
-  mapfile -t after < <(times)
+  times >"$dir.times"
+  mapfile -t after <"$dir.times"
   cpu=$(echo "$(seconds_of "${after[1]}") - $(seconds_of "${before[1]}")" | bc)
   read -r load _ </proc/loadavg
   silence=$(cat "$dir.silence")

@@ -12,6 +12,7 @@
 #include "sources/sources.h"
 #include "tests/sources/pipeCarrying.h"
 #include "tests/sources/viewDouble.h"
+#include "tests/support/followerState.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ protected:
 
 TEST_F(ListenerTail, SkipsWhatIsThereAndShowsNewLines)
 {
-    view.pumpUntil([] { return false; }, 400); // the listener has skipped to the end
+    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
     append("x\n");
     ASSERT_TRUE(view.pumpUntil([&] { return !view.lines().empty(); }, 5000));
     EXPECT_EQ(view.lines(), std::vector<std::string>{"x\n"});
@@ -120,7 +121,7 @@ TEST_F(ListenerTail, SkipsWhatIsThereAndShowsNewLines)
 
 TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
 {
-    view.pumpUntil([] { return false; }, 400);
+    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
     append("first half");
     ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append(" and rest\n");
@@ -132,7 +133,7 @@ TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
 // adds no empty line. An empty line written after it is one.
 TEST_F(ListenerTail, TheLineFeedOfAHalfLineShownAddsNoEmptyLine)
 {
-    view.pumpUntil([] { return false; }, 400);
+    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
     append("half");
     ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append("\n\nnext\n");
