@@ -7,7 +7,7 @@
 
 namespace {
 
-const RESOURCE entries[] = {
+const RESOURCE moduleResources[] = {
     {RT_MENU, ID_MAINFRAME, &mainMenu},
     {RT_ACCELTABLE, ID_MAINFRAME, &mainAccelerators},
     {RT_POINTER, ID_MAINFRAME, &mainIcon},
@@ -16,4 +16,4 @@ const RESOURCE entries[] = {
 
 } // namespace
 
-const RESOURCE_TABLE programResources = {entries, std::size(entries)};
+const RESOURCE_TABLE programResources = {moduleResources, std::size(moduleResources)};

@@ -7,6 +7,7 @@
 #include "sources/sources.h"
 
 constexpr LONG longestLine = 65534; // bytes of a line's own, before whatever ends it
+constexpr ULONG readChunk = 16384;  // what a reader asks for at once
 
 // What a line that reaches the length limit becomes.
 enum class lineLimit {

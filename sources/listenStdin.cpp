@@ -6,15 +6,14 @@
 #include "sources/lineBatch.h"
 
 static const HFILE standardInput = 0;
-static const ULONG chunkSize = 16384;
 
 // Every reader of standard input shares one batch: they take turns to read, cut and hand
 // over, so that a line goes to the view whole and in its place, however many readers there
 // are and whichever of them read its bytes. Outside the readers' stacks, which hold 65536 bytes.
 struct standardInputLines {
     std::mutex turn;
-    char chunk[chunkSize];
-    char text[batchSizeFor(chunkSize)];
+    char chunk[readChunk];
+    char text[batchSizeFor(readChunk)];
     // The line that reaches the length limit takes the byte after it, whatever it is, and
     // goes on in the next text; a carriage return is dropped anywhere else.
     lineBatch batch{text, 0, 0, lineLimit::continued, false};
@@ -30,7 +29,7 @@ static bool handOverNextRead(HWND hwndEdit)
 {
     const std::lock_guard<std::mutex> myTurn(shared.turn);
     ULONG readBytes = 0;
-    if (DosRead(standardInput, shared.chunk, chunkSize, &readBytes) != NO_ERROR || readBytes == 0) {
+    if (DosRead(standardInput, shared.chunk, readChunk, &readBytes) != NO_ERROR || readBytes == 0) {
         handOverPartialLine(hwndEdit, &shared.colours, shared.batch, "");
         shared.colours = {};
         return false;

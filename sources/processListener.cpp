@@ -2,8 +2,6 @@
 // The stream listener: lines from a followed file or from a child's pipe, for the view.
 #include "sources/lineBatch.h"
 
-static const ULONG chunkSize = 16384;
-
 // A file that was cut shorter than the read position is followed again from its start:
 // otherwise nothing written to it afterwards would show until it grew past the old end.
 // Pipes, FIFOs and terminals have no position and are left alone.
@@ -36,10 +34,10 @@ void processListener(void *param)
 {
     threadParams *params = static_cast<threadParams *>(param);
     HWND hwndEdit = params->pwi->hwndEdit;
-    char chunk[chunkSize];
+    char chunk[readChunk];
     // On the listener's stack, with the chunk: a heap buffer per listener would be kept by the
     // allocator's per-thread arenas long after its thread ended.
-    char text[batchSizeFor(chunkSize)];
+    char text[batchSizeFor(readChunk)];
     lineBatch batch{text, 0, 0, lineLimit::cut, false};
     ULONG readBytes = 0;
     streamColours colours{};
@@ -50,11 +48,11 @@ void processListener(void *param)
 
     if (params->tailmode) {
         do {
-            DosRead(following, chunk, chunkSize, &readBytes);
+            DosRead(following, chunk, readChunk, &readBytes);
         } while (readBytes > 0);
     }
     for (;;) {
-        DosRead(following, chunk, chunkSize, &readBytes);
+        DosRead(following, chunk, readChunk, &readBytes);
         if (readBytes == 0) {
             // A pending partial line goes out now; in tail mode its rest becomes a line of its own.
             if (batch.length > 0) {

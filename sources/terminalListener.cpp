@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "sources/childTerminal.h"
+#include "sources/lineBatch.h"
 #include "sources/sources.h"
 #include "sources/terminalLine.h"
 #include "sources/unfinishedLine.h"
 
-static const ULONG chunkSize = 16384; // a terminal gives at most a few kilobytes a read
 static const LONG batchSize = terminalLineLimit + 2;
 
 // A colour set on one line of the terminal goes on over its next lines until it is reset. The
@@ -55,12 +55,12 @@ void terminalListener(void *param)
     threadParams *params = static_cast<threadParams *>(param);
     terminalStream stream{params->pwi->hwndEdit, params->last, {}, {}, {}, 0};
     startUnfinishedLine(stream.shown);
-    char chunk[chunkSize];
-    terminalLine line; // with the chunk well inside the listener's 262144-byte stack
+    char chunk[readChunk]; // a terminal gives at most a few kilobytes a read
+    terminalLine line;     // with the chunk well inside the listener's 262144-byte stack
     clearTerminalLine(line);
     for (;;) {
         ULONG readBytes = 0;
-        DosRead(params->readFrom, chunk, chunkSize, &readBytes);
+        DosRead(params->readFrom, chunk, readChunk, &readBytes);
         if (readBytes == 0) {
             break;
         }

@@ -37,12 +37,12 @@ void reportChildOptionsWithoutChild(winInfo *pwi)
     const struct {
         bool given;
         PCSZ report;
-    } options[] = {
+    } childOptions[] = {
         {watchCount != 0, "\n--option -watch needs -exec--\n"},
         {graceGiven, "\n--option -grace needs -exec--\n"},
         {childRespawn != FALSE, "\n--option -respawn needs -exec--\n"},
     };
-    for (const auto &option : options) {
+    for (const auto &option : childOptions) {
         if (option.given) {
             insertText(pwi->hwndEdit, option.report);
         }

@@ -12,13 +12,9 @@
 #include "view/locationWalk.h"
 #include "view/provisionalLines.h"
 #include "view/runState.h"
+#include "view/viewLines.h"
 
 namespace {
-
-LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOID())
-{
-    return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2));
-}
 
 // The string came from allocateText and is the view's from the post on.
 void insertAndRelease(HWND hwnd, MPARAM text, MPARAM stream)

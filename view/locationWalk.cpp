@@ -10,11 +10,6 @@
 
 namespace {
 
-LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID())
-{
-    return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, MPVOID()));
-}
-
 // The links of the line last asked about. The pointer moves along a line a character at a time:
 // its links are found once, and kept while the line and the length of the text stay the same.
 struct recognisedLine {

@@ -13,3 +13,9 @@ struct viewLine {
 };
 
 viewLine lineOfView(HWND hwnd, LONG line);
+
+// A message to the text control whose answer is a number.
+inline LONG sendForLong(HWND hwnd, ULONG msg, MPARAM mp1 = MPVOID(), MPARAM mp2 = MPVOID())
+{
+    return LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2));
+}

@@ -15,7 +15,7 @@ constexpr std::array<QRgb, 16> basic = {
 };
 
 // As text on a dark background, lighter forms of the sixteen, as terminals draw them there.
-constexpr std::array<QRgb, 16> onDark = {
+constexpr std::array<QRgb, 16> basicOnDark = {
     0x8c8c8c, 0xff6e67, 0x5fd35a, 0xe0c040, 0x7aa2ff, 0xe281f5, 0x3fcdd5, 0xc8c8c8,
     0xa6a6a6, 0xff9690, 0x86e681, 0xffe070, 0x9dbcff, 0xf0a6ff, 0x76e4ea, 0xf0f0f0,
 };
@@ -24,7 +24,7 @@ constexpr std::array<QRgb, 16> onDark = {
 QColor indexedColour(std::uint32_t index, bool textOnDark)
 {
     if (index < 16)
-        return QColor::fromRgb(textOnDark ? onDark[index] : basic[index]);
+        return QColor::fromRgb(textOnDark ? basicOnDark[index] : basic[index]);
     if (index < 232) {
         const auto level = [](std::uint32_t step) { return step == 0 ? 0 : static_cast<int>(55 + 40 * step); };
         const std::uint32_t cube = index - 16;
