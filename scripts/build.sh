@@ -38,4 +38,4 @@ still_building() {
     fi
   done
 }
-ninja -C "$root/build" -j2 "${targets[@]}" | still_building
+ninja -C "$root/build" -j"$(nproc)" "${targets[@]}" | still_building
