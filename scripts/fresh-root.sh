@@ -5,7 +5,7 @@
 # run command there on an X server of its own, then (with --test) the test command. Prints for
 # each how long it took in all, until the window (run command), the processor time it used (on a
 # busy machine the fairer figure), the load average at its end and the longest time without any
-# output; each line of output gets the seconds since its command began. Not part of CI: needs root, debootstrap, Xvfb, xdotool, python3 and a mirror.
+# output; each line of output gets the seconds since its command began. Not part of CI: needs root, debootstrap, Xvfb, xdotool, xev, python3 and a mirror.
 # Usage: scripts/fresh-root.sh [--test] [root folder, default /tmp/strimble-fresh-root]
 # MIRROR picks the Debian mirror; STRIMBLE_TEST_MODES goes on to the test command.
 set -euo pipefail
@@ -124,9 +124,13 @@ window_file=$dir.window
 rm -f "$window_file"
 (
   began=$EPOCHREALTIME
+  # Asks again when the server tells of a change to its windows (or after a second), rather than
+  # ten times a second: that asking took a third of a core from the build being measured.
+  exec {events}< <(DISPLAY=":$n" exec xev -root -event substructure 2>/dev/null)
   until wid=$(DISPLAY=":$n" xdotool search --onlyvisible --name '^Strimble' 2>/dev/null | head -1) && [ -n "$wid" ]; do
-    sleep 0.1
+    read -r -t 1 -u "$events" _ || { [ $? -gt 128 ] || sleep 1; } # a second; at the end of xev too
   done
+  kill $! 2>/dev/null || true
   echo "$EPOCHREALTIME - $began" | bc >"$window_file"
   sleep 1
   DISPLAY=":$n" import -window root "$dir.window.png" 2>/dev/null || true
