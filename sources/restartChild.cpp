@@ -12,7 +12,10 @@
 #include "sources/sources.h"
 #include "textBlocks.h"
 
-static const ULONG pipeSize = 8192;
+// A child runs up to a mebibyte ahead of the view before its writes wait: fewer hand-overs
+// between it and the reader, and a view busy for a moment does not stall a build. The kernel
+// fills a pipe's pages only as they are written, and keeps its own size where it refuses this.
+static const ULONG pipeSize = 1048576;
 static const ULONG listenerStack = 262144;
 
 // Held from reading childId until this run's child is stored there (or its start failed). A

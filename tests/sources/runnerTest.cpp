@@ -97,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"GrandchildLastLine", "(sleep 0.2; echo late) & exit 0", {"late\n", "--ChildProcess returned 0\n"}},
         RunCase{"EmptyLinesOfBothStreams",
                 "printf 'a\\n\\nb\\n'; printf '\\n' >&2",
-                {"a\n", "\n", "b\n", "\n", "--ChildProcess returned 0\n"}}),
+                {"a\n", "\n", "b\n", "\n", "--ChildProcess returned 0\n"}},
+        // A mebibyte of output goes ahead before the child waits on the view (1032: F_GETPIPE_SZ).
+        RunCase{"PipesHoldAMebibyte",
+                "python3 -c 'import fcntl; print(fcntl.fcntl(1, 1032), fcntl.fcntl(2, 1032))'",
+                {"1048576 1048576\n", "--ChildProcess returned 0\n"}}),
     [](const testing::TestParamInfo<RunCase> &param) { return param.param.label; });
 
 // Both streams end together, each with lines still to post: neither closing notice may stand
