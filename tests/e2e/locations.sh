@@ -73,7 +73,9 @@ case_location_after_make_entering_directory() {
   printf 'all:\n\t$(MAKE) -C lib\n' >"$dir/Makefile"
   printf 'a.o: a.c\n\tgcc -fdiagnostics-color=never -c a.c\n' >"$dir/lib/Makefile"
   cd "$dir" || fail "no $dir"
-  start_strimble -editor "$editor %f:%l" -exec make
+  # One stream, as the manual advises: make's "Entering directory" goes to its standard output
+  # and gcc's error to its standard error, and two pipes read apart keep no order between them.
+  start_strimble -editor "$editor %f:%l" -exec sh -c 'make 2>&1'
   wait_text "Leaving directory"
   key_to ctrl+Home F8 Return
   expect_recorded "$editor" "$dir/lib/a.c:3"
