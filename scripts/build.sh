@@ -23,19 +23,4 @@ echo "build: configuring build/" >&2
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
   "${extra[@]}"
 echo "build: building ${targets[*]:-every target}" >&2
-# Ninja shows a step once it is done, and a few files compiled as one take a while: say so after
-# five seconds without a line, rather than leave the terminal silent.
-still_building() {
-  local line
-  while true; do
-    if IFS= read -r -t 5 line; then
-      printf '%s\n' "$line"
-    elif [ $? -gt 128 ]; then
-      printf '%s' "$line" # what a line had brought when the time ran out; its rest follows
-      echo "build: still compiling" >&2
-    else
-      break
-    fi
-  done
-}
-ninja -C "$root/build" -j"$(nproc)" "${targets[@]}" | still_building
+"$root/scripts/heartbeat.sh" "build: still compiling" ninja -C "$root/build" -j"$(nproc)" "${targets[@]}"

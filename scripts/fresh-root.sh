@@ -27,9 +27,13 @@ cleanup() {
   for ((m = ${#mounts[@]} - 1; m >= 0; m--)); do umount -l "${mounts[m]}" 2>/dev/null || true; done
 }
 trap cleanup EXIT
+# bind FOLDER [--rbind]: the folder seen inside the root too; with --rbind the mounts inside it as
+# well (the control groups under /sys that the tests of a view under load need), as a slave, so
+# that unmounting them inside never reaches the machine's own.
 bind() {
   mkdir -p "$dir$1"
-  mount --bind "$1" "$dir$1"
+  mount "${2:---bind}" "$1" "$dir$1"
+  [ "${2:-}" != --rbind ] || mount --make-rslave "$dir$1"
   mounts+=("$dir$1")
 }
 
@@ -73,7 +77,7 @@ debootstrap --variant=minbase --cache-dir="$dir.debs" bookworm "$dir" "$mirror" 
 echo "deb $mirror bookworm main" >"$dir/etc/apt/sources.list"
 cp /etc/resolv.conf "$dir/etc/resolv.conf"
 bind /proc
-bind /sys
+bind /sys --rbind
 bind /dev
 bind /dev/pts
 git clone --quiet --bare "$here" "$dir/srv/strimble.git"

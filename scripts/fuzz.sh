@@ -12,11 +12,12 @@ build="$root/build-fuzz"
 fuzz="$root/tests/fuzz"
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ -DSTRIMBLE_FUZZ=ON -DSTRIMBLE_BENCH=OFF \
+heartbeat() { "$root/scripts/heartbeat.sh" "fuzz: still $1" "${@:2}"; }
+heartbeat configuring cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DSTRIMBLE_FUZZ=ON -DSTRIMBLE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
   >/dev/null
-ninja -C "$build" -j2 strimble-fuzz-targets
+heartbeat compiling ninja -C "$build" -j2 strimble-fuzz-targets
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -38,8 +39,11 @@ for target in "${targets[@]}"; do
   extra=()
   [ -d "$fuzz/regressions/$target" ] && extra+=("$fuzz/regressions/$target")
   echo "fuzz: $target for ${seconds}s"
-  if ! "$build/bin/fuzz_$target" "$corpus" "${extra[@]}" -max_total_time="$seconds" -timeout=20 \
-      -artifact_prefix="$artifacts/" -print_final_stats=1 >"$scratch/$target.log" 2>&1; then
+  # The fuzzer's own output goes to its log, the heartbeat's to the terminal.
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  if ! heartbeat "fuzzing $target" sh -c 'log=$1; shift; exec "$@" >"$log" 2>&1' sh "$scratch/$target.log" \
+      "$build/bin/fuzz_$target" "$corpus" "${extra[@]}" -max_total_time="$seconds" -timeout=20 \
+      -artifact_prefix="$artifacts/" -print_final_stats=1; then
     tail -n 60 "$scratch/$target.log" >&2
     kept="$root/build-fuzz/artifacts/$target"
     mkdir -p "$kept"

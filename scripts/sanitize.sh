@@ -45,7 +45,9 @@ supp=$root/tests/sanitizers
 reports=$build/sanitizer-reports
 
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSTRIMBLE_SANITIZE="$mode" >/dev/null
+heartbeat() { "$root/scripts/heartbeat.sh" "sanitize.sh: still $1 ($mode)" "${@:2}"; }
+heartbeat configuring cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DSTRIMBLE_SANITIZE="$mode" >/dev/null
 
 # ThreadSanitizer of GCC 12 cannot place its shadow memory under the wider address-space
 # randomisation of newer kernels; without randomisation it can.
@@ -60,21 +62,22 @@ if [ "$mode" = address ]; then
   export ASAN_OPTIONS="$common:detect_leaks=1:abort_on_error=0:check_initialization_order=1"
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  ninja -C "$build" -j2
+  heartbeat compiling ninja -C "$build" -j2
   # The package is built and checked by a packager's build of its own, and the sources' style
   # and the man page are the same in every mode: the plain mode checks them.
   selection=(-E '^(package|style|docs)\.')
 else
   programs=(test_window test_system test_sources test_startup)
   export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:second_deadlock_stack=1"
-  ninja -C "$build" -j2 strimble-reaper "${programs[@]}"
+  heartbeat compiling ninja -C "$build" -j2 strimble-reaper "${programs[@]}"
   # Every test of those programs, by their suites' names (Suite. or Prefix/Suite.).
   suites=$(for p in "${programs[@]}"; do "${runner[@]}" "$build/bin/$p" --gtest_list_tests; done |
     sed -n 's/^\([A-Za-z0-9_/]*\)\.\( .*\)\?$/\1/p' | sort -u | paste -sd'|')
   selection=(-R "^($suites)\\.")
 fi
 status=0
-"${runner[@]}" ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 "${selection[@]}" "$@" || status=$?
+heartbeat testing "${runner[@]}" ctest --test-dir "$build" --output-on-failure -j2 --timeout 300 "${selection[@]}" "$@" ||
+  status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
   for f in "$reports"/*; do

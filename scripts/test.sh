@@ -17,7 +17,8 @@ for mode in $modes; do
   case "$mode" in
   plain)
     "$root/scripts/build.sh" &&
-      ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300 "$@" ;;
+      "$root/scripts/heartbeat.sh" "test.sh: still testing" \
+        ctest --test-dir "$root/build" --output-on-failure -j2 --timeout 300 "$@" ;;
   address | thread) "$root/scripts/sanitize.sh" "$mode" ;;
   fuzz) "$root/scripts/fuzz.sh" 20 ;;
   *)
