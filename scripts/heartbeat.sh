@@ -26,12 +26,11 @@ pass_on() {
   done
 }
 
-# The filter's end of the pipe stays open here until the command has ended: a command that sends
-# its output elsewhere (a fuzzer into its log) still gets its heartbeat.
-exec 3> >(pass_on)
-filter=$!
-status=0
-"$@" >&3 3>&- || status=$?
-exec 3>&-
-wait "$filter"
-exit "$status"
+# The group keeps its copy of the pipe until the command has ended (the exit after it keeps bash
+# from handing the group's process over to the command): a command that sends its output
+# elsewhere (a fuzzer into its log) still gets its heartbeat.
+{
+  "$@"
+  exit $?
+} | pass_on
+exit "${PIPESTATUS[0]}"
