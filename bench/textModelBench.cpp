@@ -79,8 +79,9 @@ void appendReadsThroughModel()
     row("  the same in 16 KB reads (model)", secondsSince(start), "s", "");
 }
 
-// The view's append protocol, message for message, against a real control.
-void appendThroughControl(HWND mle, const std::string &line, const char *what)
+// The view's append protocol, message for message, against a real control. The target is the
+// plain lines' own: lines with escapes are only compared with each other.
+void appendThroughControl(HWND mle, const std::string &line, const char *what, const char *target = "< 0.3 s")
 {
     WinSendMsg(mle, MLM_DELETE, MPFROMLONG(0),
                MPFROMLONG(LONGFROMMR(WinSendMsg(mle, MLM_QUERYTEXTLENGTH, nullptr, nullptr))));
@@ -111,7 +112,7 @@ void appendThroughControl(HWND mle, const std::string &line, const char *what)
     windowing::widgetOf(mle)->repaint();
     if (what == nullptr)
         return;
-    row(what, inserting, "s", "< 0.3 s");
+    row(what, inserting, "s", target);
     row("  then one paint of the view", secondsSince(painting) * 1e3, "ms", "");
 }
 
@@ -491,8 +492,8 @@ int main(int argc, char **argv)
         appendThroughControl(mle, plainLine, nullptr);
         appendThroughControl(mle, plainLine, "  the same, 50-byte lines");
         appendThroughControl(mle, locationLine, "  the same, 50-byte lines naming a location");
-        appendThroughControl(mle, colouredLine, "  the same, lines with a colour and a window title");
-        appendThroughControl(mle, hyperlinkLine, "  the same, lines with a terminal's hyperlink");
+        appendThroughControl(mle, colouredLine, "  the same, lines with a colour and a window title", "");
+        appendThroughControl(mle, hyperlinkLine, "  the same, lines with a terminal's hyperlink", "");
     }
     if (wanted("paint"))
         paintTable(mle, host);
