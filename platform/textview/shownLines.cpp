@@ -14,19 +14,6 @@ void ShownLines::clear()
     lines_ = shown_ = 0;
 }
 
-void ShownLines::push(bool shown)
-{
-    const auto word = static_cast<std::size_t>(lines_ / 64);
-    if (word == words_.size())
-        words_.push_back(0);
-    if (shown) {
-        words_[word] |= std::uint64_t{1} << (lines_ % 64);
-        ++shown_;
-    }
-    countsValid_ = std::min(countsValid_, static_cast<std::size_t>(lines_ / blockLines) + 1);
-    ++lines_;
-}
-
 void ShownLines::truncate(Line lines)
 {
     if (lines >= lines_)

@@ -5,6 +5,7 @@
 // last word.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,9 +16,23 @@ public:
     using Line = std::int64_t;
 
     void clear();
-    void push(bool shown);
+    // Inline: a filter pushes every line that arrives.
+    void push(bool shown)
+    {
+        const auto word = static_cast<std::size_t>(lines_ / 64);
+        if (word == words_.size())
+            words_.push_back(0);
+        if (shown) {
+            words_[word] |= std::uint64_t{1} << (lines_ % 64);
+            ++shown_;
+        }
+        countsValid_ = std::min(countsValid_, static_cast<std::size_t>(lines_ / blockLines) + 1);
+        ++lines_;
+    }
     // The lines from first on: oldCount of them become those of fresh, the rest move along.
     void replace(Line first, Line oldCount, const std::vector<bool> &fresh);
+    // Drops the lines from `lines` on.
+    void truncate(Line lines);
 
     Line lines() const { return lines_; }
     Line shownCount() const { return shown_; }
@@ -32,7 +47,6 @@ private:
     static constexpr Line blockLines = 512;
     static constexpr Line blockWords = blockLines / 64;
 
-    void truncate(Line lines);
     void ensureCounts() const;
 
     std::vector<std::uint64_t> words_;

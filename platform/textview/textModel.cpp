@@ -455,44 +455,6 @@ std::string TextModel::text(Offset start, Offset count) const
     return out;
 }
 
-void TextModel::forEachLine(Line first, Line count, const std::function<void(std::string_view)> &visit) const
-{
-    count = std::min(count, lineCount() - first);
-    if (count <= 0)
-        return;
-    if (chunks_.empty()) {
-        visit({});
-        return;
-    }
-    const Offset at = offsetOfLine(first);
-    const Place place = at >= totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()} : placeForRead(at);
-    std::size_t local = place.local;
-    std::string joined;
-    for (std::size_t chunk = place.chunk;; ++chunk, local = 0) {
-        const Chunk &c = chunks_[chunk];
-        const std::string_view bytes(c.bytes);
-        for (auto lf = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), local); lf != c.lineFeeds.end(); ++lf) {
-            const std::string_view piece = bytes.substr(local, *lf - local);
-            if (joined.empty()) {
-                visit(piece);
-            } else {
-                joined.append(piece);
-                visit(joined);
-                joined.clear();
-            }
-            local = *lf + std::size_t{1};
-            if (--count == 0)
-                return;
-        }
-        if (chunk + 1 == chunks_.size()) { // the last line, without a line feed
-            joined.append(bytes.substr(local));
-            visit(joined);
-            return;
-        }
-        joined.append(bytes.substr(local));
-    }
-}
-
 void TextModel::ensureUnitIndex(std::size_t upTo) const
 {
     chunkUnitStart_.resize(chunks_.size());

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,8 +55,10 @@ public:
     Offset find(std::string_view pattern, Offset start, Offset stop, bool caseSensitive) const;
 
     // Hands each of count lines from first on to visit, without its line feed, in order: one
-    // pass over the chunks, joining only a line that a chunk's end cuts.
-    void forEachLine(Line first, Line count, const std::function<void(std::string_view)> &visit) const;
+    // pass over the chunks, joining only a line that a chunk's end cuts. A template, so that a
+    // filter's test of every arriving line is a call the compiler can fold in.
+    template <class Visit>
+    void forEachLine(Line first, Line count, Visit &&visit) const;
 
     std::size_t chunkCount() const { return chunks_.size(); }
 
@@ -133,5 +134,44 @@ private:
     Offset lastLineStart_ = 0;
     Offset longestLine_ = 0;
 };
+
+template <class Visit>
+void TextModel::forEachLine(Line first, Line count, Visit &&visit) const
+{
+    count = std::min(count, lineCount() - first);
+    if (count <= 0)
+        return;
+    if (chunks_.empty()) {
+        visit({});
+        return;
+    }
+    const Offset at = offsetOfLine(first);
+    const Place place = at >= totalBytes_ ? Place{chunks_.size() - 1, chunks_.back().bytes.size()} : placeForRead(at);
+    std::size_t local = place.local;
+    std::string joined;
+    for (std::size_t chunk = place.chunk;; ++chunk, local = 0) {
+        const Chunk &c = chunks_[chunk];
+        const std::string_view bytes(c.bytes);
+        for (auto lf = std::lower_bound(c.lineFeeds.begin(), c.lineFeeds.end(), local); lf != c.lineFeeds.end(); ++lf) {
+            const std::string_view piece = bytes.substr(local, *lf - local);
+            if (joined.empty()) {
+                visit(piece);
+            } else {
+                joined.append(piece);
+                visit(joined);
+                joined.clear();
+            }
+            local = *lf + std::size_t{1};
+            if (--count == 0)
+                return;
+        }
+        if (chunk + 1 == chunks_.size()) { // the last line, without a line feed
+            joined.append(bytes.substr(local));
+            visit(joined);
+            return;
+        }
+        joined.append(bytes.substr(local));
+    }
+}
 
 } // namespace textview
