@@ -49,6 +49,8 @@ case_screen_reader_reads_a_long_output_the_search_field_and_the_menus() {
   key_to ctrl+f
   wait_until 30 atspi_field_named "search for:" ||
     fail "the search field is not named by its label: '$(atspi fields)'"
-  atspi_menu_item $'Search\tCtrl+S' ||
+  # A read of the whole menu tree over the bus, just after the dialog opened, once came back
+  # without the item and a moment later with it: it is waited for like the field above.
+  wait_until 30 atspi_menu_item $'Search\tCtrl+S' ||
     fail "the Search item is not named without its shortcut, or lacks it as its key binding: $(atspi menus)"
 }
