@@ -30,21 +30,13 @@ void MleView::filterChanged(Line first, Line oldCount, Line newCount)
     // The line still open at the end shows once it holds text the filter wants: a line feed
     // alone would otherwise show an empty row under every filter that wants no text.
     const Line last = model_.lineCount() - 1;
-    Line line = first;
-    auto test = [&](std::string_view bytes) {
-        const bool openAndEmpty = line++ == last && bytes.empty();
-        return !openAndEmpty && filter_.shows(bytes);
-    };
-    // Appends, the flood's case, go straight into the index: nothing after them moves.
-    if (first + oldCount >= shown_.lines()) {
-        shown_.truncate(first);
-        model_.forEachLine(first, newCount, [&](std::string_view bytes) { shown_.push(test(bytes)); });
-        return;
-    }
-    std::vector<bool> fresh;
-    fresh.reserve(static_cast<std::size_t>(newCount));
-    model_.forEachLine(first, newCount, [&](std::string_view bytes) { fresh.push_back(test(bytes)); });
-    shown_.replace(first, oldCount, fresh);
+    shown_.replace(first, oldCount, [&](auto push) {
+        Line line = first;
+        model_.forEachLine(first, newCount, [&](std::string_view bytes) {
+            const bool openAndEmpty = line++ == last && bytes.empty();
+            push(!openAndEmpty && filter_.shows(bytes));
+        });
+    });
 }
 
 void MleView::rebuildShownLines()

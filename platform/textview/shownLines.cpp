@@ -26,20 +26,6 @@ void ShownLines::truncate(Line lines)
     countsValid_ = std::min(countsValid_, static_cast<std::size_t>(lines / blockLines) + 1);
 }
 
-void ShownLines::replace(Line first, Line oldCount, const std::vector<bool> &fresh)
-{
-    // Appends, the common case, move nothing; text put in above other text moves what follows.
-    std::vector<bool> after;
-    after.reserve(static_cast<std::size_t>(std::max<Line>(0, lines_ - first - oldCount)));
-    for (Line line = first + oldCount; line < lines_; ++line)
-        after.push_back(shown(line));
-    truncate(first);
-    for (const bool shown : fresh)
-        push(shown);
-    for (const bool shown : after)
-        push(shown);
-}
-
 void ShownLines::ensureCounts() const
 {
     const auto blocks = static_cast<std::size_t>((lines_ + blockLines - 1) / blockLines);

@@ -29,10 +29,21 @@ public:
         countsValid_ = std::min(countsValid_, static_cast<std::size_t>(lines_ / blockLines) + 1);
         ++lines_;
     }
-    // The lines from first on: oldCount of them become those of fresh, the rest move along.
-    void replace(Line first, Line oldCount, const std::vector<bool> &fresh);
-    // Drops the lines from `lines` on.
-    void truncate(Line lines);
+    // The lines from first on: oldCount of them become those that fill hands to the pusher it is
+    // given, one answer a line, and the rest move along behind them. Appends, the common case,
+    // move nothing and keep no copy: the answers go straight in.
+    template <class Fill>
+    void replace(Line first, Line oldCount, Fill &&fill)
+    {
+        std::vector<bool> after;
+        after.reserve(static_cast<std::size_t>(std::max<Line>(0, lines_ - first - oldCount)));
+        for (Line line = first + oldCount; line < lines_; ++line)
+            after.push_back(shown(line));
+        truncate(first);
+        fill([this](bool answer) { push(answer); });
+        for (const bool shown : after)
+            push(shown);
+    }
 
     Line lines() const { return lines_; }
     Line shownCount() const { return shown_; }
@@ -47,6 +58,7 @@ private:
     static constexpr Line blockLines = 512;
     static constexpr Line blockWords = blockLines / 64;
 
+    void truncate(Line lines);
     void ensureCounts() const;
 
     std::vector<std::uint64_t> words_;
