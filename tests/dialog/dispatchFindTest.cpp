@@ -329,9 +329,14 @@ TEST_F(SearchDialog, ShiftEnterAndPreviousStepBackAndWrap)
 // count got, and the number of the match once it is through.
 TEST_F(SearchDialog, BigTextIsCountedWithoutBlockingTheWindow)
 {
+    // Big enough that no machine counts it in one of the count's slices of the window's time.
+    std::string tenLines = "line needle\n";
+    for (int i = 1; i < 10; ++i)
+        tenLines += "line hay\n";
     std::string text;
+    text.reserve(tenLines.size() * 300000);
     for (int i = 0; i < 300000; ++i)
-        text += "line " + std::to_string(i) + (i % 10 == 0 ? " needle\n" : " hay\n");
+        text += tenLines;
     showText(text.c_str(), 0);
     int turns = 0;
     QTimer ticker;
@@ -339,14 +344,14 @@ TEST_F(SearchDialog, BigTextIsCountedWithoutBlockingTheWindow)
     ticker.start(0);
     entry->setText("needle");
     EXPECT_TRUE(count->text().endsWith("...")) << "counted at once: " << count->text().toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return count->text() == "30000 matches"; }, 60000)) << count->text().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return count->text() == "300000 matches"; }, 60000)) << count->text().toStdString();
     EXPECT_GT(turns, 1) << "the window's loop ran while the count went on";
     pressKey(entry, Qt::Key_Return);
     pressKey(entry, Qt::Key_Return);
-    EXPECT_EQ(count->text(), "2 of 30000");
+    EXPECT_EQ(count->text(), "2 of 300000");
     pressKey(entry, Qt::Key_Return, Qt::ShiftModifier);
     pressKey(entry, Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(count->text(), "30000 of 30000");
+    EXPECT_EQ(count->text(), "300000 of 300000");
 }
 
 } // namespace
