@@ -39,6 +39,7 @@ bool startTail(PSZ name, winInfo *pwi)
     }
     // A copy of its own: the record, and the name with it, lives as long as the listener.
     params->followedName = newString(name);
+    skipWhatIsThere(params->readFrom);
     // The record belongs to the listener from here on, for the rest of the run.
     params->tid = beginThread(processListener, 262144, params);
     return true;

@@ -12,7 +12,6 @@
 #include "sources/sources.h"
 #include "tests/sources/pipeCarrying.h"
 #include "tests/sources/viewDouble.h"
-#include "tests/support/followerState.h"
 
 namespace {
 
@@ -88,6 +87,8 @@ TEST(ListenerLatency, ALineWrittenAloneIsShownWithoutWaitingForMore)
     DosClose(readEnd);
 }
 
+// The listener is started as "-tail" starts it: on a file whose old content its creator has
+// skipped.
 class ListenerTail : public testing::Test {
 protected:
     void SetUp() override
@@ -100,10 +101,11 @@ protected:
         ASSERT_EQ(DosOpen(path.c_str(), &params->readFrom, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
                           OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
                   NO_ERROR);
-        params->tid = beginThread(processListener, 262144, params);
+        skipWhatIsThere(params->readFrom);
     }
     void TearDown() override { std::filesystem::remove(path); }
 
+    void startListener() { params->tid = beginThread(processListener, 262144, params); }
     void append(const std::string &text) { std::ofstream(path, std::ios::app) << text; }
 
     std::string path = std::filesystem::temp_directory_path() / ("strimble-tail-" + std::to_string(getpid()));
@@ -113,15 +115,25 @@ protected:
 
 TEST_F(ListenerTail, SkipsWhatIsThereAndShowsNewLines)
 {
-    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
+    startListener();
     append("x\n");
     ASSERT_TRUE(view.pumpUntil([&] { return !view.lines().empty(); }, 5000));
     EXPECT_EQ(view.lines(), std::vector<std::string>{"x\n"});
 }
 
+// Lines appended after the start but before the listener's thread has run are new, not old:
+// a thread that starts late on a busy machine must not take them for the file's content.
+TEST_F(ListenerTail, LinesAppendedBeforeItsThreadRunsAreShown)
+{
+    append("early\nsecond\n");
+    startListener();
+    ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 2; }, 5000));
+    EXPECT_EQ(view.lines(), (std::vector<std::string>{"early\n", "second\n"}));
+}
+
 TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
 {
-    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
+    startListener();
     append("first half");
     ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append(" and rest\n");
@@ -133,7 +145,7 @@ TEST_F(ListenerTail, AHalfLineAndItsRestShowAsTwoLines)
 // adds no empty line. An empty line written after it is one.
 TEST_F(ListenerTail, TheLineFeedOfAHalfLineShownAddsNoEmptyLine)
 {
-    ASSERT_TRUE(view.pumpUntil([&] { return followerHasRead(path); }, 10000)) << "the listener skips what was there";
+    startListener();
     append("half");
     ASSERT_TRUE(view.pumpUntil([&] { return view.lines().size() == 1; }, 5000));
     append("\n\nnext\n");

@@ -15,7 +15,6 @@
 #include "sources/sources.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/startup/leakCounts.h"
-#include "tests/support/followerState.h"
 #include "tests/support/standardInput.h"
 #include "tests/support/threadState.h"
 
@@ -174,7 +173,6 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
     case Source::Tail: {
         const std::string log = makeFile("log", "what was there before\n");
         run({"-tail", log});
-        ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000)) << "the listener skips what was there";
         std::ofstream(log, std::ios::app | std::ios::binary) << bytes << tailMarker;
         ASSERT_TRUE(pumpUntil([] { return viewEnd(tailMarker.size()).ends_with(tailMarker.substr(1)); }, 60000))
             << viewEnd(200);

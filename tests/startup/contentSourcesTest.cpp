@@ -13,7 +13,6 @@
 
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
-#include "tests/support/followerState.h"
 #include "tests/support/standardInput.h"
 
 namespace {
@@ -79,8 +78,8 @@ TEST_F(ContentSourcesTest, TailFollowsWhatIsAppendedAfterTheStart)
     const std::string log = makeFile("log", "old line\n");
     run({"-tail", log});
     EXPECT_EQ(viewText(), "") << "a followed file counts as something to display";
-    // What the file holds when the listener gets there counts as old.
-    ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000));
+    // What the file holds when it is opened counts as old, whenever the listener's thread runs:
+    // a line appended at once is new.
     std::ofstream(log, std::ios::app) << "new line\n";
     EXPECT_TRUE(pumpUntil([] { return viewHolds("new line\n"); }, 5000));
     EXPECT_FALSE(viewHolds("old line"));

@@ -173,8 +173,8 @@ TEST_F(EverydaySourcesTest, DevNullIsAnEmptyFile)
     EXPECT_EQ(frameTitle(), "Strimble: /dev/null");
 }
 
-// A terminal is followed from what arrives after the start; what waits when the listener gets
-// there is skipped like a file's old content.
+// A terminal is followed from what arrives after the start; what waits in it at the start is
+// skipped like a file's old content.
 TEST_F(EverydaySourcesTest, TailFollowsATerminal)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -191,7 +191,7 @@ TEST_F(EverydaySourcesTest, TailFollowsATerminal)
     ASSERT_TRUE(waitUntil([&] { return !followerHasRead(slave); }, 10000));
     run({"-tail", slave});
     EXPECT_EQ(viewText(), "") << "no refusal, no banner";
-    ASSERT_TRUE(pumpUntil([&] { return followerHasRead(slave); }, 10000)) << "what waited is skipped";
+    EXPECT_TRUE(followerHasRead(slave)) << "what waited is skipped by the start itself";
     type("typed after the start\n");
     EXPECT_TRUE(pumpUntil([] { return viewEnd(100).ends_with("typed after the start\n"); }, 10000)) << viewText();
     EXPECT_EQ(viewText(), "typed after the start\n");

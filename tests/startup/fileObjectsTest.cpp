@@ -21,7 +21,6 @@
 #include "startup/texts.h"
 #include "tests/startup/commandLineFixture.h"
 #include "tests/startup/leakCounts.h"
-#include "tests/support/followerState.h"
 #include "tests/support/threadState.h"
 
 namespace {
@@ -201,7 +200,6 @@ protected:
         FileObjectsTest::SetUp();
         log = makeFile("log", std::string(1000, 'o') + "\n");
         run({"-tail", log});
-        ASSERT_TRUE(pumpUntil([&] { return followerHasRead(log); }, 10000)) << "what was there is skipped";
     }
 
 public:
