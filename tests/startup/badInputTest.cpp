@@ -178,8 +178,7 @@ TEST_P(BadInputTest, EveryByteIsShownAndNothingIsLeftBehind)
             << viewEnd(200);
         expectListenerLines(viewText(), bytes + tailMarker);
         // The listener follows the file for the rest of the run, with its one descriptor, and
-        // the watch it makes for each wait at the file's end (counted while it waits: it looks
-        // again every quarter second).
+        // the watch it keeps for its waits at the file's end.
         ASSERT_TRUE(pumpUntil(
             [&] { return newThreadPauses(earlier) && LeakCounts().descriptors == before.descriptors + 2; }, 10000))
             << LeakCounts().descriptors - before.descriptors << " more descriptors";

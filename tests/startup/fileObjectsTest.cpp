@@ -183,8 +183,8 @@ TEST_F(FileObjectsTest, TailOfAFifoShowsEachWritersLines)
     const std::set<pid_t> earlier = currentThreads();
     run({"-tail", fifo});
     EXPECT_EQ(viewText(), "");
-    // What a FIFO holds when the listener starts counts as old, like a file's: the first writer
-    // comes once the listener has skipped it and pauses in its polling.
+    // What a FIFO holds at the start counts as old, like a file's; the first writer comes once
+    // the listener pauses in its polling.
     ASSERT_TRUE(pumpUntil([&] { return newThreadPauses(earlier); }, 10000)) << "the listener never polled";
     for (const std::string line : {"first writer\n", "second writer\n"}) {
         std::ofstream(fifo) << line; // opening waits for the listener's open end: it has one
@@ -199,7 +199,10 @@ protected:
     {
         FileObjectsTest::SetUp();
         log = makeFile("log", std::string(1000, 'o') + "\n");
+        const std::set<pid_t> earlier = currentThreads();
         run({"-tail", log});
+        // Waiting at the file's end, with the watch it keeps from then on.
+        ASSERT_TRUE(pumpUntil([&] { return newThreadPauses(earlier); }, 10000)) << "the listener never waited";
     }
 
 public:

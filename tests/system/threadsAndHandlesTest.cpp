@@ -226,6 +226,63 @@ TEST(Files, WaitForChangeSeesGrowthBeforeTheWait)
     std::filesystem::remove(path);
 }
 
+// A thread keeps its watch from wait to wait: each change wakes it, a change it has read past
+// does not wake it again, and once it follows another file (a rotated log's successor, under
+// the descriptor number of the file before, perhaps) that file's changes wake it.
+TEST(Files, WaitForChangeTellsEachChangeOnceAndFollowsTheFileGiven)
+{
+    const std::string base = std::filesystem::temp_directory_path() / ("strimble-watched-" + std::to_string(getpid()));
+    const auto append = [](const std::string &path) {
+        FILE *f = fopen(path.c_str(), "a");
+        fputs("more\n", f);
+        fclose(f);
+    };
+    const auto open = [](const std::string &path) {
+        HFILE hf = 0;
+        ULONG action = 0;
+        EXPECT_EQ(DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                  NO_ERROR);
+        return hf;
+    };
+    const auto readToEnd = [](HFILE hf) {
+        char buffer[64];
+        ULONG got = 0;
+        do {
+            DosRead(hf, buffer, sizeof buffer, &got);
+        } while (got > 0);
+    };
+    const std::string first = base + ".first", second = base + ".second";
+    for (const std::string &path : {first, second})
+        fclose(fopen(path.c_str(), "w"));
+    std::atomic<pid_t> waiter = 0;
+    std::atomic<int> waits = 0; // the long waits begun
+    std::thread following([&] {
+        waiter = gettid();
+        HFILE hf = open(first);
+        EXPECT_FALSE(dosWaitForChange(hf, 1)) << "nothing changed yet";
+        ++waits;
+        EXPECT_TRUE(dosWaitForChange(hf, 60000)) << "an append wakes it"; // a miss: FALSE after a minute
+        readToEnd(hf);
+        append(first);
+        readToEnd(hf);
+        EXPECT_FALSE(dosWaitForChange(hf, 1)) << "a change read past is not told again";
+        DosClose(hf);
+        hf = open(second);
+        ++waits;
+        EXPECT_TRUE(dosWaitForChange(hf, 60000)) << "the file followed now wakes it";
+        DosClose(hf);
+    });
+    const std::string *changed[] = {&first, &second};
+    for (int wait = 1; wait <= 2; ++wait) {
+        EXPECT_TRUE(waitUntil([&] { return waits == wait && threadIsBlocked(waiter); }, 10000));
+        append(*changed[wait - 1]);
+    }
+    following.join();
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+}
+
 // A pipe holds at least what is asked, and never less than the system gives a pipe by itself: a
 // smaller one would make a fast child wait for the reader every few kilobytes.
 TEST(Files, PipeHoldsWhatIsAskedAndNeverLessThanTheSystemsOwn)
