@@ -28,19 +28,6 @@ static bool openSuccessor(PCSZ followedName, HFILE following, HFILE *successor)
                    nullptr) == NO_ERROR;
 }
 
-void skipWhatIsThere(HFILE file)
-{
-    LONGLONG end = 0;
-    if (DosSetFilePtrL(file, 0, FILE_END, &end) == NO_ERROR) {
-        return;
-    }
-    char chunk[readChunk];
-    ULONG readBytes = 0;
-    do {
-        DosRead(file, chunk, readChunk, &readBytes);
-    } while (readBytes > 0);
-}
-
 // Reads whatever is available, up to a chunk, and hands the lines in it over at once, without
 // waiting for more data.
 void processListener(void *param)

@@ -36,7 +36,7 @@ void noteLastLine(lastLine *last, const char *text, LONG length);
 struct threadParams {
     winInfo *pwi;   // only pwi->hwndEdit is used: every line is posted there
     HFILE readFrom; // never closed but as followedName says; moved only back to the start of a followed file cut short
-    BOOL tailmode;  // poll for more for ever; the creator has skipped what was there (skipWhatIsThere)
+    BOOL tailmode;  // poll for more for ever; the creator has skipped what was there (dosSkipToEnd)
     TID tid;        // stored by the creator after the start; the listener never reads it
     PCSZ name;      // for the closing notice that the child runner posts, at most 53 characters
     // Tail mode: the followed file's name. When it comes to name another file, the rest of the
@@ -46,12 +46,6 @@ struct threadParams {
     // A child's stream: where its last line is kept.
     lastLine *last = nullptr;
 };
-
-// A followed file or terminal is followed from what it holds when the creator opens it, not
-// from what it holds once the listener's thread gets to run: the creator skips what is there
-// (a file's content, what waits in a terminal's input queue) before it starts the listener, so
-// that a line appended a moment after the start is never taken for old.
-void skipWhatIsThere(HFILE file);
 
 // Thread entry points, started with beginThread.
 void processListener(void *param); // param: threadParams *

@@ -39,7 +39,9 @@ bool startTail(PSZ name, winInfo *pwi)
     }
     // A copy of its own: the record, and the name with it, lives as long as the listener.
     params->followedName = newString(name);
-    skipWhatIsThere(params->readFrom);
+    // Skipped here, not by the listener once its thread runs: a line appended a moment after the
+    // start, while a busy machine had not yet run the thread, would be taken for old and never shown.
+    dosSkipToEnd(params->readFrom);
     // The record belongs to the listener from here on, for the rest of the run.
     params->tid = beginThread(processListener, 262144, params);
     return true;

@@ -30,6 +30,10 @@ APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 // rotated by renaming it and creating a new one): FALSE while it leads to that file or to
 // nothing, and always for a device, whose name the next terminal of that number takes over.
 BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf);
+// Moves hf to the end of its file, so that only what is written from now on is read. A pipe,
+// FIFO or terminal has no end to move to: what waits in it now is read and dropped, and no more,
+// so that a writer that never stops cannot hold the caller up.
+void dosSkipToEnd(HFILE hf);
 // Sleeps until the file that hf has open may have more to read (it was written to, cut shorter,
 // renamed or deleted), at most msec: TRUE when it changed, FALSE when the time ran out.
 BOOL dosWaitForChange(HFILE hf, ULONG msec);

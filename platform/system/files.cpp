@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,23 @@ APIRET DosSetFilePtrL(HFILE hf, LONGLONG ib, ULONG method, PLONGLONG pibActual)
     if (pibActual)
         *pibActual = static_cast<LONGLONG>(at);
     return NO_ERROR;
+}
+
+void dosSkipToEnd(HFILE hf)
+{
+    const int fd = sys::descriptorOf(hf);
+    int waiting = 0;
+    if (lseek(fd, 0, SEEK_END) >= 0 || ioctl(fd, FIONREAD, &waiting) != 0)
+        return;
+    char dropped[16384];
+    while (waiting > 0) {
+        const ssize_t got = read(fd, dropped, std::min(sizeof dropped, static_cast<size_t>(waiting)));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        waiting -= static_cast<int>(got);
+    }
 }
 
 APIRET DosWrite(HFILE hf, const void *pBuffer, ULONG cbWrite, PULONG pcbActual)

@@ -101,7 +101,7 @@ protected:
         ASSERT_EQ(DosOpen(path.c_str(), &params->readFrom, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
                           OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
                   NO_ERROR);
-        skipWhatIsThere(params->readFrom);
+        dosSkipToEnd(params->readFrom);
     }
     void TearDown() override { std::filesystem::remove(path); }
 

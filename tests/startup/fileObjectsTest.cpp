@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +192,27 @@ TEST_F(FileObjectsTest, TailOfAFifoShowsEachWritersLines)
         EXPECT_TRUE(pumpUntil([&] { return viewEndsWith(line); }, 10000)) << viewText();
     }
     EXPECT_EQ(viewText(), "first writer\nsecond writer\n");
+}
+
+// A FIFO whose writer never stops: the start skips only what waits in it, and then shows
+// what the writer goes on writing.
+TEST_F(FileObjectsTest, TailOfAFifoThatIsWrittenWithoutPauseStarts)
+{
+    const std::string fifo = makeFifo();
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC); // once the follower has it open
+        std::string lines;
+        while (lines.size() < 65536)
+            lines += "written without pause\n";
+        while (!stop && write(fd, lines.data(), lines.size()) > 0) {
+        }
+        close(fd);
+    });
+    run({"-tail", fifo});
+    EXPECT_TRUE(pumpUntil([] { return viewEndsWith("written without pause\n"); }, 10000)) << viewEnd(200);
+    stop = true;
+    writer.join();
 }
 
 class FollowedFileTest : public FileObjectsTest {
