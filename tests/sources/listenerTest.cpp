@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <thread>
 #include <unistd.h>
 
 #include "runtime.h"
