@@ -32,7 +32,8 @@ APIRET DosRead(HFILE hf, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
 BOOL dosNameMovedOn(PCSZ pszFileName, HFILE hf);
 // Moves hf to the end of its file, so that only what is written from now on is read. A pipe,
 // FIFO or terminal has no end to move to: what waits in it now is read and dropped, and no more,
-// so that a writer that never stops cannot hold the caller up.
+// so that a writer that never stops cannot hold the caller up. A file that cannot be moved to
+// its end (much of /proc) is read to it.
 void dosSkipToEnd(HFILE hf);
 // Sleeps until the file that hf has open may have more to read (it was written to, cut shorter,
 // renamed or deleted), at most msec: TRUE when it changed, FALSE when the time ran out.

@@ -56,12 +56,17 @@ APIRET DosSetFilePtrL(HFILE hf, LONGLONG ib, ULONG method, PLONGLONG pibActual)
 void dosSkipToEnd(HFILE hf)
 {
     const int fd = sys::descriptorOf(hf);
-    int waiting = 0;
-    if (lseek(fd, 0, SEEK_END) >= 0 || ioctl(fd, FIONREAD, &waiting) != 0)
+    if (lseek(fd, 0, SEEK_END) >= 0)
         return;
+    // A pipe, FIFO or terminal tells what waits in it; a file that cannot be moved to its end
+    // (most of /proc) is read to it.
+    struct stat status {};
+    int waiting = 0;
+    const bool stream = fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && ioctl(fd, FIONREAD, &waiting) == 0;
     char dropped[16384];
-    while (waiting > 0) {
-        const ssize_t got = read(fd, dropped, std::min(sizeof dropped, static_cast<size_t>(waiting)));
+    while (!stream || waiting > 0) {
+        const size_t asked = stream ? std::min(sizeof dropped, static_cast<size_t>(waiting)) : sizeof dropped;
+        const ssize_t got = read(fd, dropped, asked);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
