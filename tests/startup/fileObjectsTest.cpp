@@ -215,17 +215,6 @@ TEST_F(FileObjectsTest, TailOfAFifoThatIsWrittenWithoutPauseStarts)
     writer.join();
 }
 
-// A file of /proc cannot be moved to its end: what it holds at the start is read past, as a
-// file's content is skipped.
-TEST_F(FileObjectsTest, TailOfAProcFileSkipsWhatItHolds)
-{
-    const std::set<pid_t> earlier = currentThreads();
-    run({"-tail", "/proc/self/status"});
-    ASSERT_TRUE(pumpUntil([&] { return newThreadPauses(earlier); }, 10000)) << "the listener never waited";
-    pumpFor(100); // whatever it posted before its pause
-    EXPECT_EQ(viewText(), "");
-}
-
 class FollowedFileTest : public FileObjectsTest {
 protected:
     void SetUp() override

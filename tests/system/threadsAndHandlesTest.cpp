@@ -2,14 +2,17 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <semaphore>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "runtime.h"
 #include "tests/support/threadState.h"
@@ -281,6 +284,72 @@ TEST(Files, WaitForChangeTellsEachChangeOnceAndFollowsTheFileGiven)
     following.join();
     std::filesystem::remove(first);
     std::filesystem::remove(second);
+}
+
+// What -tail's start does to the file it opens: whatever the object, only what is written after
+// the skip is read. A file of /proc, which cannot be moved to its end, is read past.
+TEST(Files, SkipToEndLeavesOnlyWhatComesAfter)
+{
+    const std::string path = std::filesystem::temp_directory_path() / ("strimble-skip-" + std::to_string(getpid()));
+    const auto waiting = [](int fd) {
+        int bytes = 0;
+        return ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0;
+    };
+    struct Object {
+        const char *what;
+        std::string name;          // opened with DosOpen, and read after the skip
+        int writer;                // writes a line before the skip and one after it; -1: none
+        bool arrivesLater = false; // what is written shows in it a moment after the write
+    };
+    std::vector<Object> objects;
+
+    fclose(fopen(path.c_str(), "w"));
+    objects.push_back({"file", path, open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)});
+    objects.push_back({"proc", "/proc/self/status", -1});
+    const std::string fifo = path + ".fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int fifoReader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); // lets the writer open
+    objects.push_back({"fifo", fifo, open(fifo.c_str(), O_WRONLY | O_CLOEXEC)});
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    objects.push_back({"terminal", ptsname(master), master, true});
+
+    for (Object &object : objects) {
+        SCOPED_TRACE(object.what);
+        HFILE hf = 0;
+        ULONG action = 0;
+        ASSERT_EQ(DosOpen(object.name.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr),
+                  NO_ERROR);
+        const int fd = static_cast<int>(hf);
+        const auto writeLine = [&](const std::string &line) {
+            if (object.writer < 0)
+                return;
+            ASSERT_EQ(write(object.writer, line.data(), line.size()), ssize_t(line.size()));
+            if (object.arrivesLater) {
+                ASSERT_TRUE(waitUntil([&] { return waiting(fd); }, 10000)) << "the line arrives";
+            }
+        };
+        writeLine("before\n");
+        dosSkipToEnd(hf);
+        writeLine("after\n");
+        std::string after;
+        char buffer[4096];
+        ULONG got = 0;
+        while (DosRead(hf, buffer, sizeof buffer, &got) == NO_ERROR && got > 0)
+            after.append(buffer, got);
+        EXPECT_EQ(after, object.writer >= 0 ? "after\n" : "");
+        DosClose(hf);
+    }
+    for (const Object &object : objects) {
+        if (object.writer >= 0)
+            close(object.writer);
+    }
+    close(fifoReader);
+    std::filesystem::remove(path);
+    std::filesystem::remove(fifo);
 }
 
 // A pipe holds at least what is asked, and never less than the system gives a pipe by itself: a
